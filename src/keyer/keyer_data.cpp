@@ -1,0 +1,4 @@
+#include "keyer/keyer_data.h"
+
+KeyerData gKeyer;
+void ResetKeyerData() { gKeyer = KeyerData{}; }

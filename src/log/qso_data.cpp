@@ -1,0 +1,4 @@
+#include "log/qso_data.h"
+
+QsoData gQso;
+void ResetQsoData() { gQso = QsoData{}; }

@@ -1,0 +1,33 @@
+// State of the QSO room: the in-memory log, the undelete buffer and the
+// entry line of the contact being worked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct QsoData {
+  // Record texts of 49 characters in fixed columns, oldest first. QsoLog[0]
+  // is the record the specification numbers 1; QsoCount equals its size.
+  std::vector<std::string> QsoLog;
+  int QsoCount = 0;
+  std::uint16_t QsoCapacity = 0;
+  std::string UndeleteBuffer;
+
+  // The entry line.
+  std::string CallField;        // up to 10
+  std::string ExchangeField;    // up to 8
+  std::string CompletionCall;   // up to 10
+  std::string PrefillExchange;  // up to 8
+  int ActiveField = 1;          // 1 call, 2 exchange
+  int CursorPos = 1;            // 1-based
+  std::string HourText = "00", MinuteText = "00", SecondText = "00";
+  int HourValue = 0, MinuteValue = 0, SecondValue = 0;
+  std::string PointsText = "  ", NewFieldText = "  ";
+  // The callsign was changed since the exchange field was last entered.
+  bool CallEdited = true;
+};
+
+extern QsoData gQso;
+void ResetQsoData();

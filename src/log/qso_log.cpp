@@ -1,0 +1,75 @@
+#include "log/qso_log.h"
+
+#include "log/qso_data.h"
+#include "platform/platform.h"
+#include "setup/setup_data.h"
+#include "shell/text_util.h"
+
+std::string_view RecordColumn(const std::string& record, QsoColumn column) {
+  if (record.size() < column.first) return {};
+  return std::string_view(record).substr(column.first - 1, column.width);
+}
+
+std::string& QsoRecordAt(int i) { return gQso.QsoLog[static_cast<std::size_t>(i - 1)]; }
+
+namespace {
+bool RoomForRecord() {
+  return gQso.QsoCount < kMaxQsos && Heap().LargestFreeBlock() >= kQsoRecordBytes;
+}
+
+void Append(std::string text) {
+  Heap().Allocate(kQsoRecordBytes);
+  // A record holds at most 52 characters.
+  text.resize(std::min<std::size_t>(text.size(), 52));
+  gQso.QsoLog.push_back(std::move(text));
+  gQso.QsoCount = static_cast<int>(gQso.QsoLog.size());
+}
+}  // namespace
+
+void AppendQsoRecord(std::string_view date) {
+  if (!RoomForRecord()) return;
+  const ContestSettings& s = Settings();
+  const int band = s.band >= 1 && s.band <= 7 ? s.band : 7;
+  const int mode = s.emissionMode == 1 ? 1 : 2;
+  std::string r;
+  r.reserve(kQsoRecordLength);
+  r += date;
+  r += BandLabel[band];
+  r += ModeLabel[mode];
+  r += gQso.HourText;
+  r += gQso.MinuteText;
+  r += gQso.CallField;
+  r += s.sentExchange;
+  r += gQso.ExchangeField;
+  r += gQso.PointsText;
+  r += gQso.NewFieldText;
+  Append(std::move(r));
+}
+
+void AppendRecordText(std::string_view text) {
+  if (!RoomForRecord()) return;
+  Append(std::string(text));
+}
+
+void RemoveLastQso() {
+  if (gQso.QsoCount <= 0) return;
+  gQso.UndeleteBuffer = gQso.QsoLog.back();
+  gQso.QsoLog.pop_back();
+  Heap().Release(kQsoRecordBytes);
+  gQso.QsoCount = static_cast<int>(gQso.QsoLog.size());
+}
+
+void RemoveQso(int i) {
+  if (i < 1 || i > gQso.QsoCount) return;
+  gQso.QsoLog.erase(gQso.QsoLog.begin() + (i - 1));
+  Heap().Release(kQsoRecordBytes);
+  gQso.QsoCount = static_cast<int>(gQso.QsoLog.size());
+}
+
+void ReplaceQsoColumns(int i, std::string_view columns11to45) {
+  if (i < 1 || i > gQso.QsoCount) return;
+  std::string& r = QsoRecordAt(i);
+  if (r.size() < kQsoRecordLength) r = PadRight(r, kQsoRecordLength);
+  const std::string middle = PadRight(columns11to45.substr(0, 35), 35);
+  r.replace(10, 35, middle);
+}

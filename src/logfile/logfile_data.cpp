@@ -1,0 +1,4 @@
+#include "logfile/logfile_data.h"
+
+LogFileData gLogFile;
+void ResetLogFileData() { gLogFile = LogFileData{}; }

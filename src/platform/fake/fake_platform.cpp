@@ -1,0 +1,284 @@
+#include "platform/fake/fake_platform.h"
+
+#include <cerrno>
+#include <strings.h>
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+// --- clock ---------------------------------------------------------------
+
+void FakeClock::SetStart(CalendarDate date, TimeOfDay time) {
+  // Virtual time 0 becomes this moment; keep the current offset running.
+  startDate_ = date;
+  startCentis_ = ((time.hour * 60LL + time.minute) * 60 + time.second) * 100 + time.hundredths -
+                 now_ / (10 * kNsPerMs);
+  while (startCentis_ < 0) {
+    startCentis_ += 8640000;
+    // Step the start date back one day.
+    if (--startDate_.day < 1) {
+      if (--startDate_.month < 1) {
+        startDate_.month = 12;
+        --startDate_.year;
+      }
+      startDate_.day = DaysInMonth(startDate_.year, startDate_.month);
+    }
+  }
+}
+
+CalendarDate FakeClock::Today() {
+  std::int64_t days = (startCentis_ + now_ / (10 * kNsPerMs)) / 8640000;
+  CalendarDate d = startDate_;
+  while (days-- > 0) {
+    if (++d.day > DaysInMonth(d.year, d.month)) {
+      d.day = 1;
+      if (++d.month > 12) {
+        d.month = 1;
+        ++d.year;
+      }
+    }
+  }
+  return d;
+}
+
+TimeOfDay FakeClock::Time() {
+  const std::int64_t c = (startCentis_ + now_ / (10 * kNsPerMs)) % 8640000;
+  TimeOfDay t;
+  t.hour = static_cast<int>(c / 360000);
+  t.minute = static_cast<int>(c / 6000 % 60);
+  t.second = static_cast<int>(c / 100 % 60);
+  t.hundredths = static_cast<int>(c % 100);
+  return t;
+}
+
+void FakeClock::SleepUntil(MonoNs deadline) { AdvanceTo(deadline); }
+
+// --- keyboard --------------------------------------------------------------
+
+void FakeKeyboard::Push(std::vector<std::uint8_t> codes, int delayMs) {
+  bool first = true;
+  for (std::uint8_t c : codes) {
+    script_.push_back(Entry{c, first ? delayMs * kNsPerMs : 0});
+    first = false;
+  }
+  Arm();
+}
+
+void FakeKeyboard::Arm() {
+  if (!dueAt_ && !script_.empty()) dueAt_ = clock_.Now() + script_.front().delay;
+}
+
+bool FakeKeyboard::Due() {
+  Arm();
+  return dueAt_ && clock_.Now() >= *dueAt_;
+}
+
+bool FakeKeyboard::KeyPressed() { return Due(); }
+
+bool FakeKeyboard::WaitKeyUntil(MonoNs deadline) {
+  if (Due()) return true;
+  if (script_.empty()) {
+    if (!idleSince_) idleSince_ = clock_.Now();
+    if (clock_.Now() - *idleSince_ >= idleLimitNs_) throw ScriptExhausted{};
+    clock_.AdvanceTo(deadline);
+    return false;
+  }
+  if (*dueAt_ <= deadline) {
+    clock_.AdvanceTo(*dueAt_);
+    return true;
+  }
+  clock_.AdvanceTo(deadline);
+  return false;
+}
+
+std::uint8_t FakeKeyboard::ReadKey() {
+  Arm();
+  if (script_.empty()) throw ScriptExhausted{};
+  clock_.AdvanceTo(*dueAt_);
+  const std::uint8_t code = script_.front().code;
+  script_.pop_front();
+  dueAt_.reset();
+  idleSince_.reset();
+  Arm();
+  return code;
+}
+
+// --- files -----------------------------------------------------------------
+
+class FakeOutputFile : public OutputFile {
+ public:
+  FakeOutputFile(FakeFileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
+  IoStatus Write(std::string_view bytes) override {
+    if (closed_) return {EBADF, "write"};
+    if (int e = fs_.Inject("write", name_)) return {e, "write"};
+    if (fs_.diskCapacity && fs_.TotalBytes() + bytes.size() > *fs_.diskCapacity) {
+      // A full disk takes what fits, as a real one does.
+      const std::size_t room = *fs_.diskCapacity > fs_.TotalBytes() ? *fs_.diskCapacity - fs_.TotalBytes() : 0;
+      fs_.Find(name_)->second.append(bytes.substr(0, room));
+      return {ENOSPC, "write"};
+    }
+    fs_.Find(name_)->second.append(bytes);
+    return {};
+  }
+  IoStatus Close() override {
+    if (closed_) return {};
+    closed_ = true;
+    if (int e = fs_.Inject("close", name_)) return {e, "close"};
+    return {};
+  }
+
+ private:
+  FakeFileSystem& fs_;
+  std::string name_;
+  bool closed_ = false;
+};
+
+std::map<std::string, std::string>::iterator FakeFileSystem::Find(std::string_view name) {
+  for (auto it = files_.begin(); it != files_.end(); ++it)
+    if (SameName(it->first, name)) return it;
+  return files_.end();
+}
+
+std::map<std::string, std::string>::const_iterator FakeFileSystem::Find(std::string_view name) const {
+  for (auto it = files_.begin(); it != files_.end(); ++it)
+    if (SameName(it->first, name)) return it;
+  return files_.end();
+}
+
+int FakeFileSystem::Inject(const std::string& op, const std::string& name) const {
+  return failHook ? failHook(op, name) : 0;
+}
+
+std::size_t FakeFileSystem::TotalBytes() const {
+  std::size_t n = 0;
+  for (const auto& [k, v] : files_) n += v.size();
+  return n;
+}
+
+std::optional<std::string> FakeFileSystem::ReadFile(std::string_view name, int* errorOut) {
+  if (errorOut) *errorOut = 0;
+  auto it = Find(name);
+  if (it == files_.end()) return std::nullopt;
+  if (int e = Inject("read", it->first)) {
+    if (errorOut) *errorOut = e;
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+bool FakeFileSystem::Exists(std::string_view name) { return Find(name) != files_.end(); }
+
+std::string FakeFileSystem::ResolveName(std::string_view name) {
+  auto it = Find(name);
+  return it == files_.end() ? std::string(name) : it->first;
+}
+
+std::unique_ptr<OutputFile> FakeFileSystem::Open(std::string_view name, Mode mode, IoStatus* status) {
+  const std::string actual = ResolveName(name);
+  const char* op = mode == Mode::kCreate ? "create" : "append";
+  if (int e = Inject(op, actual)) {
+    if (status) *status = {e, op};
+    return nullptr;
+  }
+  auto it = Find(actual);
+  if (it == files_.end()) {
+    files_[actual] = "";
+  } else if (mode == Mode::kCreate) {
+    it->second.clear();
+  }
+  if (status) *status = {};
+  return std::make_unique<FakeOutputFile>(*this, actual);
+}
+
+IoStatus FakeFileSystem::Rename(std::string_view from, std::string_view to) {
+  auto src = Find(from);
+  if (src == files_.end()) return {ENOENT, "rename"};
+  if (int e = Inject("rename", src->first)) return {e, "rename"};
+  std::string content = std::move(src->second);
+  files_.erase(src);
+  auto dst = Find(to);
+  if (dst != files_.end()) {
+    dst->second = std::move(content);
+  } else {
+    files_[std::string(to)] = std::move(content);
+  }
+  return {};
+}
+
+IoStatus FakeFileSystem::Remove(std::string_view name) {
+  auto it = Find(name);
+  if (it == files_.end()) return {ENOENT, "remove"};
+  if (int e = Inject("remove", it->first)) return {e, "remove"};
+  files_.erase(it);
+  return {};
+}
+
+void FakeFileSystem::Put(const std::string& name, const std::string& content) {
+  auto it = Find(name);
+  if (it != files_.end()) files_.erase(it);
+  files_[name] = content;
+}
+
+std::optional<std::string> FakeFileSystem::Get(std::string_view name) const {
+  auto it = Find(name);
+  if (it == files_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> FakeFileSystem::Names() const {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : files_) out.push_back(k);
+  return out;
+}
+
+// --- port, speaker, random, exit --------------------------------------------
+
+bool FakeKeyingPort::Select(int port, std::string* notice) {
+  if (failSelect && port != 7) {
+    if (notice) *notice = "port cannot be opened";
+    selected = 7;
+    return false;
+  }
+  selected = port;
+  return true;
+}
+
+void FakeKeyingPort::Write(std::uint8_t value) { writes.push_back({clock_.Now(), value}); }
+
+void FakeSpeaker::Sound(int hz) { events.push_back({clock_.Now(), hz}); }
+void FakeSpeaker::NoSound() { events.push_back({clock_.Now(), 0}); }
+
+int FakeRandom::Below(int bound) {
+  if (bound <= 0) return 0;
+  if (!script.empty()) {
+    const int v = script.front();
+    script.pop_front();
+    return ((v % bound) + bound) % bound;
+  }
+  state_ = state_ * 1103515245u + 12345u;
+  return static_cast<int>((state_ >> 8) % static_cast<std::uint32_t>(bound));
+}
+
+void FakeExit::Exit(int code) { throw ProgramExit{code, {}}; }
+void FakeExit::Fatal(const std::string& message) { throw ProgramExit{1, message}; }
+
+// --- the whole set ----------------------------------------------------------
+
+FakePlatform::FakePlatform() {
+  InstallPlatform(Platform{&keyboard, &clock, &files, &port, &speaker, &random, &exit});
+  Screen().Reset();
+  Heap().Reset();
+}
+
+FakePlatform::~FakePlatform() { InstallPlatform(Platform{}); }

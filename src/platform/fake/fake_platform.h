@@ -1,0 +1,178 @@
+// Fakes of every platform service, for tests: a virtual monotonic clock that
+// moves only when the program waits, a script of keys, files in memory with
+// failure injection, and a port and a speaker that record what they are
+// given with its virtual time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// Thrown by the fake exit handler: the program ended with this code.
+struct ProgramExit {
+  int code = 0;
+  std::string message;  // the error report of a fatal end
+};
+
+// Thrown when the program waits for a key after the script has run out and
+// the idle limit has passed.
+struct ScriptExhausted {};
+
+class FakeClock : public Clock {
+ public:
+  MonoNs Now() override { return now_; }
+  CalendarDate Today() override;
+  TimeOfDay Time() override;
+  void SleepUntil(MonoNs deadline) override;
+
+  // Wall-clock start of virtual time 0.
+  void SetStart(CalendarDate date, TimeOfDay time);
+  void Advance(MonoNs ns) { now_ += ns; }
+  void AdvanceTo(MonoNs t) {
+    if (t > now_) now_ = t;
+  }
+
+ private:
+  MonoNs now_ = 0;
+  CalendarDate startDate_{2026, 12, 22};
+  std::int64_t startCentis_ = 12LL * 360000;  // 12:00:00.00
+};
+
+class FakeKeyboard : public Keyboard {
+ public:
+  explicit FakeKeyboard(FakeClock& clock) : clock_(clock) {}
+  bool KeyPressed() override;
+  bool WaitKeyUntil(MonoNs deadline) override;
+  std::uint8_t ReadKey() override;
+
+  // Queues codes that become available delayMs after the previous entry was
+  // read (or after queuing, for the first).
+  void Push(std::vector<std::uint8_t> codes, int delayMs = 0);
+  bool Empty() const { return script_.empty(); }
+  std::size_t Pending() const { return script_.size(); }
+  // Virtual time the program may wait with an empty script before the run is
+  // ended with ScriptExhausted.
+  void SetIdleLimitMs(std::int64_t ms) { idleLimitNs_ = ms * kNsPerMs; }
+
+ private:
+  struct Entry {
+    std::uint8_t code;
+    MonoNs delay;
+  };
+  bool Due();
+  void Arm();
+
+  FakeClock& clock_;
+  std::deque<Entry> script_;
+  std::optional<MonoNs> dueAt_;
+  MonoNs idleLimitNs_ = 600LL * 1000 * kNsPerMs;
+  std::optional<MonoNs> idleSince_;
+};
+
+class FakeFileSystem : public FileSystem {
+ public:
+  std::optional<std::string> ReadFile(std::string_view name, int* errorOut) override;
+  bool Exists(std::string_view name) override;
+  std::unique_ptr<OutputFile> Open(std::string_view name, Mode mode, IoStatus* status) override;
+  IoStatus Rename(std::string_view from, std::string_view to) override;
+  IoStatus Remove(std::string_view name) override;
+  std::string ResolveName(std::string_view name) override;
+
+  // Direct access for tests (names as stored, matched without case).
+  void Put(const std::string& name, const std::string& content);
+  std::optional<std::string> Get(std::string_view name) const;
+  std::vector<std::string> Names() const;
+
+  // Failure injection: the hook sees the operation ("create", "append",
+  // "write", "close", "rename", "remove", "read") and the file name and
+  // returns an error code to fail it with, or 0.
+  std::function<int(const std::string& op, const std::string& name)> failHook;
+  // When set, writes beyond this many bytes in all files fail with ENOSPC.
+  std::optional<std::size_t> diskCapacity;
+
+ private:
+  friend class FakeOutputFile;
+  std::map<std::string, std::string>::iterator Find(std::string_view name);
+  std::map<std::string, std::string>::const_iterator Find(std::string_view name) const;
+  int Inject(const std::string& op, const std::string& name) const;
+  std::size_t TotalBytes() const;
+
+  std::map<std::string, std::string> files_;
+};
+
+class FakeKeyingPort : public KeyingPort {
+ public:
+  explicit FakeKeyingPort(FakeClock& clock) : clock_(clock) {}
+  bool Select(int port, std::string* notice) override;
+  void Write(std::uint8_t value) override;
+  std::uint8_t ReadControl() override { return control_; }
+
+  struct Event {
+    MonoNs at;
+    std::uint8_t value;
+  };
+  std::vector<Event> writes;
+  int selected = 7;
+  std::uint8_t control_ = 0xC4;
+  bool failSelect = false;
+
+ private:
+  FakeClock& clock_;
+};
+
+class FakeSpeaker : public Speaker {
+ public:
+  explicit FakeSpeaker(FakeClock& clock) : clock_(clock) {}
+  void Sound(int hz) override;
+  void NoSound() override;
+
+  struct Event {
+    MonoNs at;
+    int hz;  // 0 = silence
+  };
+  std::vector<Event> events;
+
+ private:
+  FakeClock& clock_;
+};
+
+class FakeRandom : public Random {
+ public:
+  int Below(int bound) override;
+  // Values handed out in order (each taken modulo the bound); after them a
+  // fixed pseudo-random sequence.
+  std::deque<int> script;
+
+ private:
+  std::uint32_t state_ = 12345;
+};
+
+class FakeExit : public ExitHandler {
+ public:
+  [[noreturn]] void Exit(int code) override;
+  [[noreturn]] void Fatal(const std::string& message) override;
+};
+
+// Owns one of each fake and installs them; resets the screen and the heap.
+class FakePlatform {
+ public:
+  FakePlatform();
+  ~FakePlatform();
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+
+  FakeClock clock;
+  FakeKeyboard keyboard{clock};
+  FakeFileSystem files;
+  FakeKeyingPort port{clock};
+  FakeSpeaker speaker{clock};
+  FakeRandom random;
+  FakeExit exit;
+};

@@ -1,0 +1,145 @@
+// The services the program reaches the machine through. Program logic calls
+// only these; the real backends (src/platform/real) talk to Linux, the fakes
+// (src/platform/fake) give tests a virtual clock, scripted keys, in-memory
+// files and recording port and speaker.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/heap_budget.h"
+#include "platform/text_screen.h"
+
+// Monotonic time in nanoseconds.
+using MonoNs = std::int64_t;
+inline constexpr MonoNs kNsPerMs = 1'000'000;
+
+struct CalendarDate {
+  int year = 2002, month = 1, day = 1;
+};
+
+struct TimeOfDay {
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // True when a key (or the second code of an extended key) is waiting.
+  virtual bool KeyPressed() = 0;
+  // Waits until a key is waiting or the monotonic deadline has passed; true
+  // when a key is waiting. The screen is brought up to date first.
+  virtual bool WaitKeyUntil(MonoNs deadline) = 0;
+  // Blocks for one code: a character, or 0 followed by a scan code.
+  virtual std::uint8_t ReadKey() = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual MonoNs Now() = 0;
+  virtual CalendarDate Today() = 0;
+  virtual TimeOfDay Time() = 0;
+  // Sleeps until the monotonic deadline (returns at once when it is past).
+  virtual void SleepUntil(MonoNs deadline) = 0;
+};
+
+// The result of a file operation: 0 or the system's error code, with the
+// name of the operation that failed.
+struct IoStatus {
+  int error = 0;
+  const char* operation = "";
+  bool ok() const { return error == 0; }
+};
+
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual IoStatus Write(std::string_view bytes) = 0;
+  // Flushes, syncs to the disk and closes.
+  virtual IoStatus Close() = 0;
+};
+
+// Text files in the working directory. Names are matched without regard to
+// letter case: an existing file whose name matches is the one used.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // The whole content, or nothing when the file does not exist or cannot be
+  // read (errorOut then tells why; 0 when it does not exist).
+  virtual std::optional<std::string> ReadFile(std::string_view name, int* errorOut = nullptr) = 0;
+  virtual bool Exists(std::string_view name) = 0;
+  enum class Mode { kCreate, kAppend };
+  // Opens for writing; kCreate truncates or creates, kAppend appends (and
+  // creates a missing file).
+  virtual std::unique_ptr<OutputFile> Open(std::string_view name, Mode mode, IoStatus* status) = 0;
+  // Renames, replacing an existing target; the directory is synced after.
+  virtual IoStatus Rename(std::string_view from, std::string_view to) = 0;
+  virtual IoStatus Remove(std::string_view name) = 0;
+  // The actual name on disk of an existing file that matches, else the name.
+  virtual std::string ResolveName(std::string_view name) = 0;
+};
+
+// The keyer's output register: the modem control register of a serial port
+// or the control register of a parallel port.
+class KeyingPort {
+ public:
+  virtual ~KeyingPort() = default;
+  // Selects the port (1..4 COM1..COM4, 5..6 LPT1..LPT2, 7 NONE). False with a
+  // notice when it cannot be opened; the keyer then works as NONE.
+  virtual bool Select(int port, std::string* notice) = 0;
+  virtual void Write(std::uint8_t value) = 0;
+  virtual std::uint8_t ReadControl() = 0;
+};
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual void Sound(int hz) = 0;
+  virtual void NoSound() = 0;
+};
+
+class Random {
+ public:
+  virtual ~Random() = default;
+  // Uniform integer in 0 .. bound-1 (0 when bound <= 0).
+  virtual int Below(int bound) = 0;
+};
+
+class ExitHandler {
+ public:
+  virtual ~ExitHandler() = default;
+  // Restores the terminal and ends the program.
+  [[noreturn]] virtual void Exit(int code) = 0;
+  // Restores the terminal, reports the message and ends with a non-zero code.
+  [[noreturn]] virtual void Fatal(const std::string& message) = 0;
+};
+
+struct Platform {
+  Keyboard* keyboard = nullptr;
+  Clock* clock = nullptr;
+  FileSystem* files = nullptr;
+  KeyingPort* port = nullptr;
+  Speaker* speaker = nullptr;
+  Random* random = nullptr;
+  ExitHandler* exit = nullptr;
+};
+
+// The installed services; the screen buffer and the heap budget are program
+// logic and exist once.
+Platform& Sys();
+void InstallPlatform(const Platform& platform);
+TextScreen& Screen();
+HeapBudget& Heap();
+
+// Convenience wrappers.
+[[noreturn]] void ExitProgram(int code);
+[[noreturn]] void FatalError(const std::string& message);
+std::uint8_t ReadKey();
+bool KeyPressed();
+// Waits the given number of milliseconds (deadline on the monotonic clock).
+void DelayMs(int ms);

@@ -1,0 +1,4 @@
+#include "scoring/scoring_data.h"
+
+ScoringData gScoring;
+void ResetScoringData() { gScoring = ScoringData{}; }

@@ -1,0 +1,7 @@
+// State of the scoring room. One struct, reset in one call.
+#pragma once
+
+struct ScoringData {};
+
+extern ScoringData gScoring;
+void ResetScoringData();

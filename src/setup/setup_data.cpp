@@ -1,0 +1,4 @@
+#include "setup/setup_data.h"
+
+SetupData gSetup;
+void ResetSetupData() { gSetup = SetupData{}; }

@@ -1,0 +1,63 @@
+// The contest settings record and the state of the setup sequence.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/cp866.h"
+
+struct ContestSettings {
+  char cutZero = 'T';
+  char cutOne = '1';
+  char cutNine = '9';
+  std::uint8_t speedIndex = 14;
+  std::uint8_t simSpeedIndex = 19;
+  std::string ownCall;                                  // up to 10
+  std::string ownCallPadded = std::string(12, ' ');     // exactly 12
+  std::string contestTitle = std::string("ТАМРОД"_cp866);  // up to 44
+  std::string qth;                                      // up to 62
+  std::string locator;                                  // up to 4
+  std::string categoryText = "SOAB";                    // up to 9
+  std::string powerText = "HP";                         // up to 2
+  std::int8_t category = 1;                             // 1..16
+  std::int8_t powerClass = 3;                           // 1 high, 2 low, 3 none
+  std::string club;                                     // up to 62
+  std::array<std::string, 3> operatorNames;             // each up to 62
+  std::string email;                                    // up to 62
+  std::array<std::string, 3> addressLines;              // each up to 62
+  std::int8_t band = 3;                                 // 1..7
+  std::int8_t emissionMode = 2;                         // 1 CW, 2 PH
+  std::int8_t operatingMode = 1;                        // 1 OPERATING, 2 WRITELOG, 3 TRAINING
+  std::uint16_t calibration = 100;                      // percent, 1..250
+  std::uint16_t pttDelayMs = 40;                        // 0..999
+  std::string sentExchange = "001";                     // up to 8
+  std::uint16_t serialNumber = 1;                       // 1..9999
+  std::int8_t cwPort = 1;                               // 1..7
+};
+
+inline constexpr int kOperating = 1, kWritelog = 2, kTraining = 3;
+inline constexpr int kCw = 1, kPhone = 2;
+
+struct SetupState {
+  std::int8_t step = 0;  // 0..15, 15 = done
+  std::array<std::uint8_t, 14> RestoreMarks{};  // items 1..13
+  bool previousSetupAvailable = false;
+  bool logExists = false;
+  bool usePreviousSetup = false;
+  bool sentEdited = false;
+  bool calibrationKnown = false;
+};
+
+struct SetupData {
+  ContestSettings settings;
+  SetupState state;
+};
+
+extern SetupData gSetup;
+void ResetSetupData();
+
+// Shorthand for the settings record, read and written everywhere.
+inline ContestSettings& Settings() { return gSetup.settings; }
+inline bool LiveMode() { return Settings().operatingMode == kOperating || Settings().operatingMode == kTraining; }
+inline bool CwMode() { return Settings().emissionMode == kCw; }

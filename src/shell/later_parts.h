@@ -1,0 +1,25 @@
+// Operations of rooms that the start-up and the main loop call. Each is
+// declared here until its room provides it in a header of its own.
+#pragma once
+
+void BuildKeyTable();          // entry editor
+void BuildMorseTable();        // keyer
+void ReadMessageFile();        // keyer messages
+void BuildLocatorTables();     // call-area tables
+void LoadStationList();        // stations list
+void RunSetup();               // setup wizard
+void DrawMainScreen();         // main screen
+void EditDate();               // keyer panels (WRITELOG date)
+void StepSerial(int delta, bool show);
+void DrawSectorMap();
+void DrawScoreValues();
+void ShowQsoList();
+void ShowPartialMatches();
+void EnterTime();
+void HandleKey();
+void EditLog();
+// Logs the contact in the entry line with the log file open for appending.
+void OpenLogForAppend();
+void CommitQso();
+void CloseLog();
+bool HelpShown();

@@ -1,0 +1,147 @@
+#include "shell/program.h"
+
+#include <string>
+
+#include "keyer/keyer_data.h"
+#include "log/qso_data.h"
+#include "logfile/logfile_data.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "scoring/scoring_data.h"
+#include "setup/setup_data.h"
+#include "shell/later_parts.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+#include "stations/stations_data.h"
+#include "training/training_data.h"
+
+namespace {
+constexpr unsigned long kMinimumFreeBytes = 140000;
+}
+
+void ResetProgramState() {
+  ResetShellData();
+  ResetQsoData();
+  ResetScoringData();
+  ResetLogFileData();
+  ResetKeyerData();
+  ResetSetupData();
+  ResetStationsData();
+  ResetTrainingData();
+}
+
+void CheckFreeMemory() {
+  TextScreen& s = Screen();
+  OpenWindow(32, 19, 72, 25, gShell.PanelColour, gShell.TextColour);
+  s.WriteLn(" Checking free memory...");
+  s.TextColor(15);
+  const unsigned long m = static_cast<unsigned long>(Heap().LargestFreeBlock() & 0xFFFFFFFFu);
+  if (m < kMinimumFreeBytes) {
+    s.WriteLn();
+    s.WriteLn(" Not enough free memory");
+    s.Write("    for operations!");
+    Beep();
+    DelayMs(2000);
+    RestoreScreen();
+    ExitProgram(0);
+  }
+  gQso.QsoCapacity = static_cast<std::uint16_t>(m / 80 > 0xFFFF ? 0xFFFF : m / 80);
+  s.WriteLn(" " + std::to_string(m / 1000) + " kB of free memory");
+  s.WriteLn("for more than " + std::to_string(gQso.QsoCapacity / 100 * 100) + " QSOs!");
+  s.WriteLn("          OK ?");
+  s.WriteLn("  Any key to continue");
+  s.Write("  or \"Alt+X\" to EXIT...");
+  const std::uint8_t c = ReadKey();
+  if (c == 0) {
+    const std::uint8_t scan = ReadKey();
+    if (scan == key::kAltQ || scan == key::kAltX) {
+      RestoreScreen();
+      ExitProgram(0);
+    }
+  }
+  SelectWindow(25, 10, 72, 25);
+  s.ClrScr();
+}
+
+void FormDate() {
+  const CalendarDate d = Sys().clock->Today();
+  gShell.YearText = Cut(std::to_string(d.year), 8);
+  // A clock that counts from 1900 gives 19xx for 20xx.
+  if (!gShell.YearText.empty() && gShell.YearText[0] == '1' && gShell.YearText.size() >= 4)
+    gShell.YearText = "20" + gShell.YearText.substr(2, 2);
+  gShell.TodayDate = Cut(gShell.YearText + "-" + TwoDigits(d.month) + "-" + TwoDigits(d.day), 10);
+}
+
+void StartUp() {
+  ShowAboutBox();
+  BuildMorseTable();
+  ReadMessageFile();
+  LoadStationList();
+  CheckFreeMemory();
+  BuildLocatorTables();
+  RunSetup();
+  gShell.BarColour = 0;
+  DrawMainScreen();
+}
+
+void PrepareEntry() {
+  const std::uint8_t r = gShell.LoopRequest;
+  gShell.LoopRequest = 0;
+  gShell.Pass.ExchangeStep = 0;
+  if (r == 3 || gShell.LogRequest > 0) {
+    if (gShell.LogRequest == 0) {
+      StepSerial(+1, true);
+    } else {
+      DrawSectorMap();
+    }
+    if (!HelpShown()) DrawScoreValues();
+    ShowQsoList();
+  }
+  gShell.LogRequest = 0;
+  if (r > 1) {
+    gQso.CallField.clear();
+    gQso.ExchangeField.clear();
+    gShell.Pass.SimStation.call.clear();
+    gKeyer.CwState = gKeyer.CwState == 8 ? 1 : 0;
+    if (Settings().operatingMode == kWritelog) gQso.MinuteText.clear();
+    gQso.ActiveField = 1;
+    gQso.CursorPos = 1;
+    gQso.CallEdited = true;
+    OpenWindow(40, 21, 48, 21, gShell.TextColour, gShell.PanelColour);
+    OpenWindow(20, 21, 30, 21, gShell.TextColour, gShell.PanelColour);
+  }
+  ShowPartialMatches();
+  if (Settings().operatingMode == kWritelog && gQso.MinuteText.size() < 2) EnterTime();
+}
+
+void MainLoopPass() {
+  PrepareEntry();
+  while (gShell.LoopRequest == 0) HandleKey();
+  if (gShell.LogRequest == 2 && gQso.QsoCount > 0) {
+    gShell.ScreenRefresh = true;
+    EditLog();
+  }
+  if (gShell.LoopRequest == 3) {
+    gShell.LastCall = gQso.CallField;
+    gShell.LastSentExchange = Settings().sentExchange;
+    OpenLogForAppend();
+    CommitQso();
+    CloseLog();
+    if (gShell.LastHourText != gQso.HourText) gShell.LastHourText = gQso.HourText;
+  }
+}
+
+void RunProgram() {
+  BuildKeyTable();
+  StartUp();
+  FormDate();
+  if (Settings().operatingMode == kWritelog) {
+    EditDate();
+    gQso.SecondText = "00";
+  }
+  gShell.LoopRequest = 3;
+  gShell.MinuteCounts.fill(0);
+  gShell.PreviousTenMinuteSlot = 0;
+  for (;;) MainLoopPass();
+}

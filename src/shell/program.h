@@ -1,0 +1,15 @@
+// The program's entry point and outermost control: start-up, the main loop
+// and its passes.
+#pragma once
+
+// The whole program; ends only by ending the process.
+[[noreturn]] void RunProgram();
+// Resets the state of every room to the start-up defaults.
+void ResetProgramState();
+void StartUp();
+// The free-memory screen: sets the QSO capacity or ends the program.
+void CheckFreeMemory();
+// Sets YearText and TodayDate from the clock.
+void FormDate();
+void MainLoopPass();
+void PrepareEntry();

@@ -1,0 +1,4 @@
+#include "shell/shell_data.h"
+
+ShellData gShell;
+void ResetShellData() { gShell = ShellData{}; }

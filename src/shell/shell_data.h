@@ -1,0 +1,49 @@
+// State of the program shell: the main-loop requests, the screen colours,
+// the dates and last-contact values, the pass context, and the clock and
+// rate-graph state of the main screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "training/sim_station.h"
+
+// The context one pass of the main loop works on; it lives for the whole run.
+struct PassContext {
+  int ExchangeStep = 0;
+  int SimSpeedStep = 0;
+  SimStationRecord SimStation;
+};
+
+struct ShellData {
+  // 0 keep reading keys; 1 leave the key loop without logging; 2 clear the
+  // entry; 3 log the contact in the entry line.
+  std::uint8_t LoopRequest = 0;
+  // 0 none; 1 the log was shortened or lengthened; 2 open the log editor.
+  std::uint8_t LogRequest = 0;
+  bool ScreenRefresh = true;
+
+  std::string TodayDate;            // up to 10: YYYY-MM-DD
+  std::string YearText = "2002";    // up to 8
+  std::string LastCall;             // up to 10
+  std::string LastSentExchange = "001";  // up to 8
+  std::string LastHourText = "00";
+  std::string LastMinuteText = "00";
+
+  // Screen colours.
+  std::uint8_t BarColour = 1;
+  std::uint8_t PanelColour = 1;
+  std::uint8_t TextColour = 7;
+
+  // Main screen clock and rate graph.
+  int ClockHourSeen = 73, ClockMinuteSeen = 73, ClockSecondSeen = 73;
+  int MinuteSlot = 1, TenMinuteSlot = 1;
+  int PreviousTenMinuteSlot = 0;  // 0 = none drawn yet
+  std::array<std::uint16_t, 11> MinuteCounts{};  // indexed 1..10
+
+  PassContext Pass;
+};
+
+extern ShellData gShell;
+void ResetShellData();

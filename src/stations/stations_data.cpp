@@ -1,0 +1,4 @@
+#include "stations/stations_data.h"
+
+StationsData gStations;
+void ResetStationsData() { gStations = StationsData{}; }

@@ -1,0 +1,4 @@
+#include "training/training_data.h"
+
+TrainingData gTraining;
+void ResetTrainingData() { gTraining = TrainingData{}; }

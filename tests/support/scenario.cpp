@@ -1,0 +1,60 @@
+#include "support/scenario.h"
+
+#include <stdexcept>
+
+#include "platform/cp866.h"
+#include "shell/program.h"
+
+Scenario::Scenario() { ResetProgramState(); }
+
+Scenario& Scenario::Type(std::string_view text, int delayMs) {
+  for (char c : text) {
+    fake.keyboard.Push({static_cast<std::uint8_t>(c)}, delayMs + pendingDelayMs_);
+    pendingDelayMs_ = 0;
+  }
+  return *this;
+}
+
+Scenario& Scenario::Ext(std::uint8_t scan, int delayMs) {
+  fake.keyboard.Push({0, scan}, delayMs + pendingDelayMs_);
+  pendingDelayMs_ = 0;
+  return *this;
+}
+
+Scenario& Scenario::Alt(char letter, int delayMs) { return Ext(AltScan(letter), delayMs); }
+
+Scenario& Scenario::Wait(int ms) {
+  pendingDelayMs_ += ms;
+  return *this;
+}
+
+RunResult Scenario::Run() {
+  return RunPart([] { RunProgram(); });
+}
+
+std::string Scenario::Row(int row) const { return cp866::ToUtf8(Screen().RowText(row)); }
+
+std::string Scenario::Text(int col, int row, int width) const {
+  return cp866::ToUtf8(Screen().RowText(row).substr(static_cast<std::size_t>(col - 1),
+                                                    static_cast<std::size_t>(width)));
+}
+
+std::string Scenario::Dump() const {
+  std::string out;
+  for (int r = 1; r <= kScreenRows; ++r) out += Row(r) + "\n";
+  return out;
+}
+
+int Scenario::Fg(int col, int row) const { return Screen().At(col, row).attr & 0x0F; }
+int Scenario::Bg(int col, int row) const { return Screen().At(col, row).attr >> 4; }
+
+std::uint8_t AltScan(char letter) {
+  static constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static constexpr std::uint8_t kFirst[] = {16, 30, 44};
+  const char up = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 32) : letter;
+  for (int r = 0; r < 3; ++r) {
+    const auto pos = kRows[r].find(up);
+    if (pos != std::string_view::npos) return static_cast<std::uint8_t>(kFirst[r] + pos);
+  }
+  throw std::invalid_argument("no Alt scan code for that key");
+}
