@@ -62,7 +62,10 @@ TimeOfDay FakeClock::Time() {
   return t;
 }
 
-void FakeClock::SleepUntil(MonoNs deadline) { AdvanceTo(deadline); }
+void FakeClock::SleepUntil(MonoNs deadline) {
+  if (onSleep) onSleep(now_, deadline);
+  AdvanceTo(deadline);
+}
 
 // --- keyboard --------------------------------------------------------------
 

@@ -38,6 +38,8 @@ class FakeClock : public Clock {
   void AdvanceTo(MonoNs t) {
     if (t > now_) now_ = t;
   }
+  // Called by SleepUntil with the time before and the deadline.
+  std::function<void(MonoNs from, MonoNs to)> onSleep;
 
  private:
   MonoNs now_ = 0;
