@@ -12,7 +12,6 @@ void BuildKeyTable() {}
 void BuildMorseTable() {}
 void ReadMessageFile() {}
 void BuildLocatorTables() {}
-void LoadStationList() {}
 void RunSetup() {}
 void DrawMainScreen() {}
 void EditDate() {}

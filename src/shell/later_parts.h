@@ -6,7 +6,6 @@ void BuildKeyTable();          // entry editor
 void BuildMorseTable();        // keyer
 void ReadMessageFile();        // keyer messages
 void BuildLocatorTables();     // call-area tables
-void LoadStationList();        // stations list
 void RunSetup();               // setup wizard
 void DrawMainScreen();         // main screen
 void EditDate();               // keyer panels (WRITELOG date)

@@ -13,6 +13,7 @@
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
+#include "stations/station_list.h"
 #include "stations/stations_data.h"
 #include "training/training_data.h"
 

@@ -1,0 +1,119 @@
+#include "scoring/qso_score.h"
+
+#include "log/qso_data.h"
+#include "platform/platform.h"
+#include "scoring/locator.h"
+#include "scoring/scoring_data.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+#include "stations/station_list.h"
+
+namespace {
+constexpr std::size_t kExchangeLength = 8;
+constexpr std::string_view kMapLongitudeLetters = "JKLMNOPQRA";
+constexpr std::string_view kMapLatitudeLetters = "JKLMNOPQR";
+
+bool IsLetterAtoZ(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsFieldLetter(char c) { return c >= 'A' && c <= 'R'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int ValidBand(int band) { return band >= 1 && band <= 7 ? band : 7; }
+}  // namespace
+
+std::string NormaliseExchange(std::string& exchange) {
+  std::size_t p = 0;
+  for (std::size_t i = 0; i < exchange.size() && i < kExchangeLength; ++i) {
+    if (IsLetterAtoZ(exchange[i])) {
+      p = i + 1;
+      break;
+    }
+  }
+  exchange = PadRight(Cut(exchange, kExchangeLength), kExchangeLength);
+  // The serial number gets three digits, so the locator starts at 4.
+  if (p >= 1 && p <= 3) exchange = Cut(std::string(4 - p, '0') + exchange, kExchangeLength);
+  // A fourth character below "A" is the fourth digit of a serial number.
+  const bool fromFour = static_cast<unsigned char>(exchange[3]) >= 'A';
+  return exchange.substr(fromFour ? 3 : 4, 4);
+}
+
+bool MarkWorkedStation(std::string_view call, int band, std::string_view locator) {
+  band = ValidBand(band);
+  int insertAt = 0;
+  int i = FindStation(call, &insertAt);
+  bool isNew = true;
+  if (i > 0) {
+    // Band 7 has no mark of its own (column 21 is the origin mark).
+    isNew = band == 7 || StationAt(i)[StationMarkColumn(band) - 1] == ' ';
+  } else {
+    const std::string padded = PadRight(Cut(call, kStationCallLength), kStationCallLength);
+    // A full list (or heap) leaves the station unrecorded: a repeat with it
+    // on the same band scores again.
+    if (!InsertStationAt(insertAt, padded + std::string(kStationEntryLength - kStationCallLength, ' ')))
+      return true;
+    i = insertAt;
+  }
+  StationEntry& e = StationAt(i);
+  e.replace(kStationLocatorColumn - 1, 4, PadRight(Cut(locator, 4), 4));
+  if (band <= kGridBands) e[StationMarkColumn(band) - 1] = '+';
+  return isNew;
+}
+
+int FieldNumber(char letter) {
+  if (!IsFieldLetter(letter)) return 0;
+  return (letter - 'J' + kFieldCount) % kFieldCount + 1;
+}
+
+bool IsValidLocator(std::string_view l) {
+  return l.size() >= 4 && IsFieldLetter(l[0]) && IsFieldLetter(l[1]) && IsDigit(l[2]) && IsDigit(l[3]);
+}
+
+int DistancePointsFor(Real48 distanceKm) {
+  std::int64_t k = Real48Round(distanceKm);
+  if (k > 0) --k;
+  const std::int64_t bracket = k / 1000;
+  return DistancePoints[static_cast<std::size_t>(bracket < 7 ? (bracket < 0 ? 0 : bracket) : 7)];
+}
+
+void ScoreQso(int band, std::string_view locator, bool show) {
+  band = ValidBand(band);
+  gQso.NewFieldText = "  ";
+  if (!IsValidLocator(locator)) return;
+  const int x = FieldNumber(locator[0]);
+  const int y = FieldNumber(locator[1]);
+  const int points = DistancePointsFor(DistanceKm(locator, show));
+  // Band 7 has no field grid and earns no field bonus.
+  if (band <= kGridBands && !gScoring.WorkedFieldGrid[band][x][y]) {
+    gScoring.WorkedFieldGrid[band][x][y] = true;
+    gQso.NewFieldText = std::string(locator.substr(0, 2));
+    gScoring.BandStats[band].bonus += FieldBonus;
+    gScoring.TotalBonus += FieldBonus;
+    if (show) ShowWorkedField(x, y);
+  }
+  gQso.PointsText = IntText(points, 2);
+  gScoring.BandStats[band].points += points;
+}
+
+void ShowWorkedField(int x, int y) {
+  if (x < 1 || x > 10 || y < 1 || y > 9) return;
+  OpenWindow(3 * x + 23, 13 - y, 3 * x + 25, 13 - y, gShell.PanelColour, 15);
+  std::string letters;
+  letters += kMapLongitudeLetters[static_cast<std::size_t>(x - 1)];
+  letters += kMapLatitudeLetters[static_cast<std::size_t>(y - 1)];
+  Screen().Write(letters);
+}
+
+std::int64_t WeightedBandPoints(int band) {
+  if (band < 1 || band > kGridBands) return 0;
+  return Real48Round(Real48FromInt(gScoring.BandStats[band].points) * BandPointFactor[band]);
+}
+
+std::int64_t WeightedPointsSum() {
+  std::int64_t sum = 0;
+  for (int b = 1; b <= kGridBands; ++b) sum += WeightedBandPoints(b);
+  return sum;
+}
+
+Real48 ComputeFinalScore() {
+  gScoring.FinalScore = Real48FromInt(WeightedPointsSum()) + Real48FromInt(gScoring.TotalBonus);
+  return gScoring.FinalScore;
+}

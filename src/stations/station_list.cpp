@@ -1,0 +1,131 @@
+#include "stations/station_list.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/cp866.h"
+#include "platform/platform.h"
+#include "shell/shell_data.h"
+#include "shell/text_lines.h"
+#include "shell/text_toolkit.h"
+
+namespace {
+
+// Only the first 22 characters of a line are read; the 22nd is dropped and
+// the 21st becomes the origin mark.
+StationEntry EntryFromLine(std::string_view line) {
+  StationEntry e(line.substr(0, kStationOriginColumn - 1));
+  e.resize(kStationEntryLength, ' ');
+  e[kStationOriginColumn - 1] = '+';
+  return e;
+}
+
+void ShowLoadingNotice() {
+  TextScreen& s = Screen();
+  SelectWindow(25, 10, 66, 16);
+  s.TextColor(gShell.TextColour);
+  s.WriteLn("  Reading stations data...");
+  s.TextColor(14);
+  s.WriteLn("  Считываются и сортируются позывные"_cp866);
+  s.WriteLn("возможных участников  из  \"STNS.LST\"."_cp866);
+  s.WriteLn("Вы можете добавить в этот файл любые"_cp866);
+  s.WriteLn("позывные (не обязательно в алфавитном"_cp866);
+  s.WriteLn("порядке), если их нет в предложенном"_cp866);
+  // The last line has no line end, so the window does not scroll.
+  s.Write("списке."_cp866);
+}
+
+void SyncCount() { gStations.StationCount = static_cast<std::uint16_t>(gStations.StationList.size()); }
+
+}  // namespace
+
+StationEntry& StationAt(int i) { return gStations.StationList[static_cast<std::size_t>(i - 1)]; }
+
+int FindStation(std::string_view call, int* insertAt) {
+  const std::string c = (std::string(call.substr(0, kStationCallLength)) + std::string(kStationCallLength, ' '))
+                            .substr(0, kStationCallLength);
+  const int count = gStations.StationCount;
+  auto setInsert = [&](int at) {
+    if (insertAt) *insertAt = at;
+  };
+  if (count == 0 || std::string_view(c) > std::string_view(StationAt(count))) {
+    setInsert(count + 1);
+    return 0;
+  }
+  int lo = 1, hi = count, mid = 1;
+  while (lo <= hi) {
+    mid = (lo + hi) / 2;
+    const std::string_view entry(StationAt(mid));
+    if (entry.substr(0, kStationCallLength) == c) {
+      setInsert(mid);
+      return mid;
+    }
+    if (std::string_view(c) < entry) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  setInsert(std::string_view(c) > std::string_view(StationAt(mid)) ? mid + 1 : mid);
+  return 0;
+}
+
+bool InsertStationAt(int i, StationEntry entry) {
+  if (gStations.StationCount >= kMaxStations || i < 1 || i > gStations.StationCount + 1) return false;
+  if (!Heap().Allocate(kStationEntryBytes)) return false;
+  entry.resize(kStationEntryLength, ' ');
+  gStations.StationList.insert(gStations.StationList.begin() + (i - 1), std::move(entry));
+  SyncCount();
+  return true;
+}
+
+void RemoveStationAt(int i) {
+  if (i < 1 || i > gStations.StationCount) return;
+  gStations.StationList.erase(gStations.StationList.begin() + (i - 1));
+  Heap().Release(kStationEntryBytes);
+  SyncCount();
+}
+
+void LoadStationList() {
+  const std::optional<std::string> text = Sys().files->ReadFile(kStationListFile);
+  // A list that cannot be read is no list: the stations logged are added as
+  // they come.
+  if (!text) return;
+  ShowLoadingNotice();
+
+  std::vector<StationEntry>& list = gStations.StationList;
+  for (const std::string& line : SplitTextLines(*text)) {
+    if (list.size() >= static_cast<std::size_t>(kMaxStations)) break;
+    if (Heap().LargestFreeBlock() < kStationEntryBytes || !Heap().Allocate(kStationEntryBytes)) break;
+    list.push_back(EntryFromLine(line));
+  }
+
+  // Equal texts are identical, so any ascending sort gives the list the
+  // exchange sort of old gave.
+  std::sort(list.begin(), list.end());
+
+  // Calls that agree in their first 8 characters are one station; the last
+  // of them in sort order stays.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const bool sameAsNext = i + 1 < list.size() && list[i].compare(0, 8, list[i + 1], 0, 8) == 0;
+    if (sameAsNext) {
+      Heap().Release(kStationEntryBytes);
+    } else {
+      if (kept != i) list[kept] = std::move(list[i]);
+      ++kept;
+    }
+  }
+  list.resize(kept);
+  SyncCount();
+
+  // Keys typed while the list was read are not meant for what comes next.
+  while (KeyPressed()) ReadKey();
+}
+
+std::string RandomStationCall() {
+  if (gStations.StationCount == 0) return {};
+  const int k = Sys().random->Below(gStations.StationCount);
+  const std::string call = StationAt(k + 1).substr(0, kStationCallLength);
+  return call.substr(0, call.find(' '));
+}
