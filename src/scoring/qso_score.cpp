@@ -117,3 +117,10 @@ Real48 ComputeFinalScore() {
   gScoring.FinalScore = Real48FromInt(WeightedPointsSum()) + Real48FromInt(gScoring.TotalBonus);
   return gScoring.FinalScore;
 }
+
+void ClearScores() {
+  const Real48 lat = gScoring.OwnLatitude, lon = gScoring.OwnLongitude;
+  ResetScoringData();
+  gScoring.OwnLatitude = lat;
+  gScoring.OwnLongitude = lon;
+}

@@ -56,3 +56,6 @@ std::int64_t WeightedBandPoints(int band);
 std::int64_t WeightedPointsSum();
 // FinalScore := the weighted sum + TotalBonus; returns it.
 Real48 ComputeFinalScore();
+// Clears the counters, the field grid and the final score; the own
+// coordinates stay.
+void ClearScores();

@@ -24,9 +24,10 @@ struct ScoringData {
   std::array<BandStat, 8> BandStats{};
   std::int32_t TotalQsos = 0;
   std::int32_t TotalBonus = 0;
-  // [band 1..6][longitude field 1..18][latitude field 1..18]; index 0 unused.
-  std::array<std::array<std::array<bool, kFieldCount + 1>, kFieldCount + 1>, kGridBands + 1>
-      WorkedFieldGrid{};
+  // [band][longitude field 1..18][latitude field 1..18]; index 0 unused.
+  // Bands 1..6 are marked; the row of band 7 exists so that the map of that
+  // band can be drawn, and stays empty.
+  std::array<std::array<std::array<bool, kFieldCount + 1>, kFieldCount + 1>, 8> WorkedFieldGrid{};
   Real48 FinalScore{};
   // Centre of the own square in radians, set from the own locator.
   Real48 OwnLatitude{};

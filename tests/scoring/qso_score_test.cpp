@@ -193,6 +193,16 @@ TEST(ComputeFinalScore, WeightedSumOfSixBandsPlusBonus) {
   EXPECT_EQ(WeightedPointsSum(), sum);
   EXPECT_EQ(ComputeFinalScore(), Real48FromInt(sum + 600));
   EXPECT_EQ(gScoring.FinalScore, Real48FromInt(sum + 600));
+  // Clearing for a replay of the log keeps the own coordinates.
+  LocatorToRadians("KO85", gScoring.OwnLatitude, gScoring.OwnLongitude);
+  const Real48 lat = gScoring.OwnLatitude;
+  gScoring.WorkedFieldGrid[2][3][4] = true;
+  ClearScores();
+  EXPECT_EQ(WeightedPointsSum(), 0);
+  EXPECT_TRUE(Real48IsZero(gScoring.FinalScore));
+  EXPECT_EQ(gScoring.TotalBonus, 0);
+  EXPECT_FALSE(gScoring.WorkedFieldGrid[2][3][4]);
+  EXPECT_EQ(gScoring.OwnLatitude, lat);
 }
 
 }  // namespace
