@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 tamrod_need_packages "${TAMROD_BUILD_PACKAGES[@]}"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAMROD_TESTS=OFF -DTAMROD_BENCH=OFF >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMROD_TESTS=OFF -DTAMROD_BENCH=OFF >/dev/null
 cmake --build build/release -j"$(nproc)" --target tamrod
 mkdir -p demo-run
 for f in demo/*; do
