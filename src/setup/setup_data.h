@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/cp866.h"
 
@@ -39,6 +40,39 @@ struct ContestSettings {
 inline constexpr int kOperating = 1, kWritelog = 2, kTraining = 3;
 inline constexpr int kCw = 1, kPhone = 2;
 
+// Names of the indices of the settings record (index 0 unused). The band
+// and emission names are BandLabel and ModeLabel of log/qso_log.h.
+inline constexpr int kCategoryCount = 16;
+inline constexpr int kCheckLog = 16;
+inline constexpr std::array<std::string_view, kCategoryCount + 1> CategoryName = {
+    "",         "SOAB",     "SOLB",    "SOHB",    "SOSB-1.8", "SOSB-3.5", "SOSB-7", "SOSB-14", "SOSB-21",
+    "SOSB-28",  "Y-MOST",   "Y-SOAB",  "3-MOST",  "2-MOST",   "VETERAN",  "SWL",    "CHECK LOG"};
+inline constexpr std::array<std::string_view, 3> PowerName = {"", "HIGH POWER", "LOW POWER"};
+// Shown as stored, with the leading blank.
+inline constexpr std::array<std::string_view, 4> OperatingModeName = {"", " OPERATING", " WRITELOG",
+                                                                      " TRAINING"};
+inline constexpr std::array<std::string_view, 8> PortName = {"",      " COM1", " COM2", " COM3",
+                                                             " COM4", " LPT1", " LPT2", " NONE"};
+inline constexpr int kPortNone = 7;
+
+// Items of RestoreMarks: set when the value came from the settings file or
+// the header of the existing log.
+enum RestoreItem : int {
+  kMarkTitle = 1,
+  kMarkEmission = 2,
+  kMarkCall = 3,
+  kMarkCategory = 4,
+  kMarkPower = 5,
+  kMarkQth = 6,
+  kMarkLocator = 7,
+  kMarkOperators = 8,
+  kMarkAddress = 9,
+  kMarkEmail = 10,
+  kMarkClub = 11,
+  kMarkOperatingMode = 12,
+  kMarkPort = 13,
+};
+
 struct SetupState {
   std::int8_t step = 0;  // 0..15, 15 = done
   std::array<std::uint8_t, 14> RestoreMarks{};  // items 1..13
@@ -47,6 +81,9 @@ struct SetupState {
   bool usePreviousSetup = false;
   bool sentEdited = false;
   bool calibrationKnown = false;
+  // The existing log the check found (base name + ".CBR" or ".LOG"), which
+  // the journal reader moves to the backup; empty when there is none.
+  std::string foundLogName;
 };
 
 struct SetupData {
