@@ -7,17 +7,13 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "shell/text_toolkit.h"
+#include "stations/station_list.h"
 
 void BuildKeyTable() {}
 void BuildMorseTable() {}
 void ReadMessageFile() {}
 void BuildLocatorTables() {}
 void RunSetup() {}
-void DrawMainScreen() {}
-void EditDate() {}
-void StepSerial(int, bool) {}
-void DrawSectorMap() {}
-void DrawScoreValues() {}
 void ShowQsoList() {}
 void ShowPartialMatches() {}
 void EnterTime() {}
@@ -25,7 +21,6 @@ void EditLog() {}
 void OpenLogForAppend() {}
 void CommitQso() {}
 void CloseLog() {}
-bool HelpShown() { return false; }
 
 void HandleKey() {
   while (!Sys().keyboard->WaitKeyUntil(Sys().clock->Now() + 40 * kNsPerMs)) {
@@ -34,5 +29,14 @@ void HandleKey() {
   if (c == 0 && ReadKey() == key::kAltX) {
     RestoreScreen();
     ExitProgram(0);
+  }
+}
+
+void ClearWorkedMarks() {
+  for (StationEntry& e : gStations.StationList) {
+    for (int b = 1; b <= 6; ++b) {
+      const std::size_t col = StationMarkColumn(b);
+      if (e.size() >= col) e[col - 1] = ' ';
+    }
   }
 }

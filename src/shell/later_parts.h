@@ -7,11 +7,6 @@ void BuildMorseTable();        // keyer
 void ReadMessageFile();        // keyer messages
 void BuildLocatorTables();     // call-area tables
 void RunSetup();               // setup wizard
-void DrawMainScreen();         // main screen
-void EditDate();               // keyer panels (WRITELOG date)
-void StepSerial(int delta, bool show);
-void DrawSectorMap();
-void DrawScoreValues();
 void ShowQsoList();
 void ShowPartialMatches();
 void EnterTime();
@@ -21,4 +16,6 @@ void EditLog();
 void OpenLogForAppend();
 void CommitQso();
 void CloseLog();
-bool HelpShown();
+// Blanks the worked-on-band marks of every stations-list entry (a new
+// contest day).
+void ClearWorkedMarks();

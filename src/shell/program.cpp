@@ -3,6 +3,8 @@
 #include <string>
 
 #include "keyer/keyer_data.h"
+#include "keyer/keyer_panels.h"
+#include "keyer/operating_styles.h"
 #include "log/qso_data.h"
 #include "logfile/logfile_data.h"
 #include "platform/keys.h"
@@ -10,6 +12,7 @@
 #include "scoring/scoring_data.h"
 #include "setup/setup_data.h"
 #include "shell/later_parts.h"
+#include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
@@ -96,7 +99,7 @@ void PrepareEntry() {
     } else {
       DrawSectorMap();
     }
-    if (!HelpShown()) DrawScoreValues();
+    if (!gKeyer.HelpShown) DrawScoreValues();
     ShowQsoList();
   }
   gShell.LogRequest = 0;

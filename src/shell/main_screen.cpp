@@ -1,0 +1,262 @@
+#include "shell/main_screen.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "keyer/keyer_data.h"
+#include "keyer/keyer_panels.h"
+#include "keyer/operating_styles.h"
+#include "log/qso_data.h"
+#include "log/qso_log.h"
+#include "logfile/logfile_data.h"
+#include "platform/cp866.h"
+#include "platform/platform.h"
+#include "scoring/qso_score.h"
+#include "scoring/scoring_data.h"
+#include "setup/setup_data.h"
+#include "shell/later_parts.h"
+#include "shell/program.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+
+namespace {
+
+constexpr std::string_view kMapLongitudeLetters = "JKLMNOPQRA";
+constexpr std::string_view kMapLatitudeLetters = "JKLMNOPQR";
+
+constexpr char kHalfBlock = '\xDC';
+constexpr char kFullBlock = '\xDB';
+
+void SetColours(int background, int foreground) {
+  Screen().TextBackground(background);
+  Screen().TextColor(foreground);
+}
+
+// Writes into a window without clearing it, so that neighbouring text in
+// the rectangle survives.
+void WriteInWindow(int x1, int y1, int x2, int y2, std::string_view text) {
+  SelectWindow(x1, y1, x2, y2);
+  Screen().Write(text);
+}
+
+// One bar of the rate graph in the column pair of a ten-minute slot. Each
+// pair written fills one row of the two-column window and the write on its
+// bottom row scrolls it, so the bar grows upwards from row 11 and keeps the
+// last seven rows.
+void DrawRateBar(int slot, int rate, int colour) {
+  OpenWindow(3 * slot - 1, 5, 3 * slot, 12, gShell.PanelColour, colour);
+  Screen().GotoXY(1, 7);
+  if (rate % 20 > 9) Screen().Write(std::string(2, kHalfBlock));
+  for (int k = 0; k < rate / 20; ++k) Screen().Write(std::string(2, kFullBlock));
+}
+
+}  // namespace
+
+void PlaceEntryCursor() {
+  if (gQso.ActiveField == 1) {
+    SelectWindow(20, 21, 30, 21);
+  } else {
+    SelectWindow(40, 21, 48, 21);
+  }
+  Screen().GotoXY(gQso.CursorPos, 1);
+}
+
+void DrawMainScreen() {
+  TextScreen& s = Screen();
+  const ContestSettings& st = Settings();
+
+  OpenWindow(1, 1, 80, 1, gShell.BarColour, 11);
+  WriteAt(12, 1, Cut(st.contestTitle, 44));
+  s.TextColor(gShell.TextColour);
+  WriteAt(68, 1, "Alt+H = HELP");
+
+  SelectWindow(2, 2, 80, 22);
+  s.TextBackground(gShell.PanelColour);
+  s.ClrScr();
+  WriteAt(28, 1, "Секторы  QTH-локаторов:"_cp866);
+  DrawFrame(23, 2, 54, 12, gShell.TextColour);
+  DrawFrame(1, 12, 54, 21, gShell.TextColour);
+  WriteAt(46, 12, "Pts═Loc"_cp866);
+
+  s.TextColor(15);
+  if (st.operatingMode == kWritelog) {
+    WriteInWindow(5, 5, 20, 6, "Режим \"WRITELOG\""_cp866);
+  } else {
+    WriteInWindow(8, 4, 17, 4, "QSOs/час"_cp866);
+  }
+
+  OpenWindow(12, 2, 20, 3, gShell.TextColour, gShell.BarColour);
+  WriteInWindow(12, 2, 21, 2, "Переходы:"_cp866);
+
+  DrawSmallFlag();
+
+  if (st.emissionMode == kCw) {
+    DrawFunctionKeyBar();
+    ShowEntryStyle();
+    SetCqMode(false);
+    OpenWindow(56, 21, 80, 22, gShell.BarColour, gShell.BarColour);
+    ShowSenderMode(false);
+    StepSpeed(0);
+  } else {
+    gKeyer.HalfBaudOn = false;
+    OpenWindow(1, 23, 80, 25, gShell.BarColour, gShell.BarColour);
+    OpenWindow(56, 21, 80, 22, gShell.PanelColour, gShell.BarColour);
+  }
+
+  DrawScoreFrame();
+  DrawSectorMap();
+  ShowBandChanges();
+
+  OpenWindow(3, 21, 54, 21, gShell.TextColour, gShell.PanelColour);
+  const int band = st.band >= 1 && st.band <= 7 ? st.band : 7;
+  const int mode = st.emissionMode == kCw ? 1 : 2;
+  s.Write(" " + std::string(BandLabel[static_cast<std::size_t>(band)]) + " " +
+          std::string(ModeLabel[static_cast<std::size_t>(mode)]) + "   :  :");
+
+  // The first pass of the main loop raises the number again.
+  if (Settings().serialNumber > 0) --Settings().serialNumber;
+}
+
+void ClockTick() {
+  const TimeOfDay t = Sys().clock->Time();
+  gQso.HourValue = t.hour;
+  gQso.MinuteValue = t.minute;
+  gQso.SecondValue = t.second;
+
+  if (t.hour != gShell.ClockHourSeen || gShell.ScreenRefresh) {
+    if (t.hour != gShell.ClockHourSeen) {
+      // The hour falling from the afternoon to the morning means midnight
+      // passed: stations may be worked again, and the date moves on.
+      if (gShell.ClockHourSeen > 12 && t.hour < 12) {
+        ClearWorkedMarks();
+        FormDate();
+      }
+      gShell.ClockHourSeen = t.hour;
+      gLogFile.BandChangeCount = 0;
+      ShowBandChanges();
+    }
+    gQso.HourText = TwoDigits(t.hour);
+    SetColours(gShell.TextColour, gShell.PanelColour);
+    WriteInWindow(11, 21, 13, 21, gQso.HourText);
+  }
+
+  if (t.minute != gShell.ClockMinuteSeen || gShell.ScreenRefresh) {
+    gShell.ClockMinuteSeen = t.minute;
+    gQso.MinuteText = TwoDigits(t.minute);
+    gShell.MinuteSlot = t.minute % 10 + 1;
+    gShell.TenMinuteSlot = t.minute / 10 + 1;
+    DrawRateGraph();
+    SetColours(gShell.TextColour, gShell.PanelColour);
+    WriteInWindow(14, 21, 16, 21, gQso.MinuteText);
+    gShell.ScreenRefresh = false;
+  }
+
+  if (t.second != gShell.ClockSecondSeen) {
+    gShell.ClockSecondSeen = t.second;
+    gQso.SecondText = TwoDigits(t.second);
+    SetColours(gShell.TextColour, gShell.PanelColour);
+    WriteInWindow(17, 21, 19, 21, gQso.SecondText);
+  }
+
+  PlaceEntryCursor();
+}
+
+void DrawRateGraph() {
+  int sum = 0;
+  for (int k = 1; k <= 10; ++k) sum += gShell.MinuteCounts[static_cast<std::size_t>(k)];
+  gShell.MinuteCounts[static_cast<std::size_t>(gShell.MinuteSlot)] = 0;
+  const int rate = sum * 6;
+
+  DrawRateBar(gShell.TenMinuteSlot, rate, 6);
+  if (gShell.TenMinuteSlot != gShell.PreviousTenMinuteSlot) {
+    // The finished slot keeps its bar, in grey.
+    if (gShell.PreviousTenMinuteSlot != 0) DrawRateBar(gShell.PreviousTenMinuteSlot, rate, gShell.TextColour);
+    gShell.PreviousTenMinuteSlot = gShell.TenMinuteSlot;
+  }
+
+  Screen().TextColor(gShell.TextColour);
+  WriteInWindow(2, 12, 20, 12, " 0\x1B\xC4\xC4\xC4\xC4min\xC4\xC4\xC4\xC4\x1A" "60");
+
+  SetColours(gShell.PanelColour, 15);
+  WriteInWindow(3, 4, 8, 4, IntText(rate, 4));
+
+  SetColours(gShell.TextColour, gShell.PanelColour);
+}
+
+void ShowBandChanges() {
+  if (gLogFile.BandChangeCount < 10) {
+    OpenWindow(14, 3, 17, 3, gShell.TextColour, gShell.BarColour);
+  } else {
+    OpenWindow(14, 3, 17, 3, 4, 15);
+  }
+  Screen().Write(IntText(gLogFile.BandChangeCount, 3));
+  Screen().TextColor(gShell.PanelColour);
+}
+
+void DrawSectorMap() {
+  SelectWindow(25, 4, 55, 12);
+  Screen().TextBackground(gShell.PanelColour);
+  const int band = Settings().band;
+  const bool mapped = band >= 1 && band <= 7;
+  for (int i = 1; i <= 10; ++i) {
+    for (int j = 1; j <= 9; ++j) {
+      const bool worked = mapped && gScoring.WorkedFieldGrid[static_cast<std::size_t>(band)]
+                                                             [static_cast<std::size_t>(i)]
+                                                             [static_cast<std::size_t>(j)];
+      Screen().TextColor(worked ? 15 : 8);
+      const char field[2] = {kMapLongitudeLetters[static_cast<std::size_t>(i - 1)],
+                             kMapLatitudeLetters[static_cast<std::size_t>(j - 1)]};
+      WriteAt(3 * i - 1, 10 - j, std::string_view(field, 2));
+    }
+  }
+}
+
+void DrawScoreFrame() {
+  OpenWindow(56, 2, 80, 12, gShell.PanelColour, gShell.TextColour);
+  DrawFrame(1, 1, 24, 11, gShell.TextColour);
+  WriteAt(2, 2, "Band  QSOs  Pts Ad.pts");
+  for (int b = 1; b <= 6; ++b) WriteAt(2, b + 2, BandLabel[static_cast<std::size_t>(b)]);
+  SetColours(gShell.TextColour, gShell.PanelColour);
+  WriteAt(2, 9, "Sum: ");
+  OpenWindow(57, 11, 70, 11, 4, gShell.TextColour);
+  Screen().Write("Final score: ");
+}
+
+void DrawScoreValues() {
+  TextScreen& s = Screen();
+  SelectWindow(61, 4, 79, 10);
+  for (int b = 1; b <= 6; ++b) {
+    if (b == Settings().band) {
+      SetColours(gShell.TextColour, gShell.PanelColour);
+    } else {
+      SetColours(gShell.PanelColour, gShell.TextColour);
+    }
+    const BandStat& stat = gScoring.BandStats[static_cast<std::size_t>(b)];
+    s.WriteLn(IntText(stat.qsos, 5) + IntText(WeightedBandPoints(b), 6) + IntText(stat.bonus, 6) + " ");
+  }
+
+  // Also stores the score for the score table.
+  const std::int64_t score = Real48Round(ComputeFinalScore());
+  OpenWindow(69, 11, 78, 11, 4, 15);
+  s.Write(IntText(score, 9));
+
+  OpenWindow(61, 10, 78, 10, gShell.TextColour, gShell.PanelColour);
+  s.Write(IntText(gScoring.TotalQsos, 5) + IntText(WeightedPointsSum(), 6) + IntText(gScoring.TotalBonus, 6));
+}
+
+void ShowHelpHint() {
+  gKeyer.HelpShown = true;
+  OpenWindow(57, 1, 80, 1, gShell.BarColour, 14);
+  Screen().Write("PgUp \x18          PgDwn \x19");
+  gKeyer.HelpPage = 0;
+}
+
+void HideHelp() {
+  gKeyer.HelpShown = false;
+  OpenWindow(57, 1, 80, 1, gShell.BarColour, gShell.TextColour);
+  WriteAt(12, 1, "Alt+H = HELP");
+  DrawScoreFrame();
+  DrawScoreValues();
+}
