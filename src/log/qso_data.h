@@ -27,6 +27,24 @@ struct QsoData {
   std::string PointsText = "  ", NewFieldText = "  ";
   // The callsign was changed since the exchange field was last entered.
   bool CallEdited = true;
+
+  // The handler of every character code typed in the entry line, also while
+  // a message is being sent; empty until the table is built at start-up.
+  std::array<void (*)(), 256> KeyTable{};
+  // The key being handled, upper-cased.
+  std::uint8_t LastKey = 0;
+  // A request left by a key pressed during sending (13, 21, 22, 24, 30 from
+  // the key table; 0 = none).
+  std::uint8_t PendingKey = 0;
+  // Esc was pressed: sending stops.
+  bool StopFlag = false;
+  // The last key changed the callsign; whoever dispatched it refreshes the
+  // partial-call display.
+  bool CallChanged = false;
+  // The keyer's speaker sidetone (Ctrl+S).
+  bool SidetoneOn = true;
+  // The typed callsign was worked on the current band.
+  bool DupeFlag = false;
 };
 
 extern QsoData gQso;

@@ -1,42 +1,113 @@
 // Placeholders for operations whose rooms are still to come. Each does the
 // least that keeps the start-up and the main loop running: nothing, except
-// the key loop, which waits for keys with the clock running and leaves the
-// program on Alt+X.
+// the quit dialogue, which leaves the program, and the Enter, Ins and queued
+// requests, which move between the fields and log a complete contact
+// without sending anything.
 #include "shell/later_parts.h"
 
-#include "platform/keys.h"
+#include "keyer/keyer_data.h"
+#include "log/entry_editor.h"
+#include "log/qso_data.h"
 #include "platform/platform.h"
+#include "setup/setup_data.h"
+#include "shell/main_screen.h"
+#include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
-#include "stations/station_list.h"
 
-void BuildKeyTable() {}
 void BuildMorseTable() {}
 void ReadMessageFile() {}
 void BuildLocatorTables() {}
 void RunSetup() {}
-void ShowQsoList() {}
-void ShowPartialMatches() {}
-void EnterTime() {}
-void EditLog() {}
-void OpenLogForAppend() {}
-void CommitQso() {}
-void CloseLog() {}
 
-void HandleKey() {
-  while (!Sys().keyboard->WaitKeyUntil(Sys().clock->Now() + 40 * kNsPerMs)) {
-  }
-  const std::uint8_t c = ReadKey();
-  if (c == 0 && ReadKey() == key::kAltX) {
-    RestoreScreen();
-    ExitProgram(0);
+void EditLog() {}
+void DeleteLastQso() {}
+void UndeleteQso() {}
+
+void ConfirmQuit() {
+  RestoreScreen();
+  ExitProgram(0);
+}
+
+void ToggleHelp() {}
+void ShowHelp() {}
+void PageHelp(std::uint8_t) {}
+void EditSpeed() {}
+void EditPttDelay() {}
+void EditAutoCqPause() {}
+void EditCutLetter(int) {}
+
+void EditMessages() {}
+std::string_view MessageSlot(int) { return {}; }
+void SendText(std::string_view, bool) {}
+void SendSlot(int) {}
+void FunctionKeyAction(int) {}
+
+void InsAction() {
+  if (gQso.CallField.size() > 2) {
+    gQso.ActiveField = 2;
+    gQso.CursorPos = static_cast<int>(gQso.ExchangeField.size()) + 1;
+    DrawExchangeField();
   }
 }
 
-void ClearWorkedMarks() {
-  for (StationEntry& e : gStations.StationList) {
-    for (int b = 1; b <= 6; ++b) {
-      const std::size_t col = StationMarkColumn(b);
-      if (e.size() >= col) e[col - 1] = ' ';
+void EnterKey() {
+  const int s = EntryContentCode();
+  switch (s) {
+    case 1:
+    case 5:
+      if (gQso.ActiveField == 1) {
+        if (gQso.CallField.size() > 1) {
+          gQso.ActiveField = 2;
+          gQso.CursorPos = static_cast<int>(gQso.ExchangeField.size()) + 1;
+        }
+      } else {
+        gQso.ActiveField = 1;
+        gQso.CursorPos = static_cast<int>(gQso.CallField.size()) + 1;
+      }
+      break;
+    case 2:
+      gQso.ActiveField = 1;
+      gQso.CursorPos = 1;
+      break;
+    case 6:
+      gQso.ActiveField = 1;
+      gQso.CursorPos = static_cast<int>(gQso.CallField.size()) + 1;
+      break;
+    case 3:
+    case 7:
+      if (ValidateCall()) {
+        gShell.Pass.ExchangeStep = 2;
+        if (EntryContentCode() == s) {
+          gShell.LoopRequest = 3;
+          if (s == 7) gKeyer.CwState = 8;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  ReturnToEntryField();
+}
+
+void RunAutoCq() {}
+void RunKeyboardSender() {}
+void EditSerial() {}
+
+void ProcessPendingSends() {
+  if (!CwMode()) return;
+  while (gQso.PendingKey != 0) {
+    ClockTick();
+    const std::uint8_t r = gQso.PendingKey;
+    gQso.PendingKey = 0;
+    if (r == 21 || r == 22) {
+      if (ContactComplete()) gShell.LoopRequest = 3;
+    } else if (r == 25) {
+      InsAction();
+    } else if (r == 30) {
+      EnterKey();
     }
   }
 }
+
+void SimReply() {}
+void RecordTrainingMistakes() {}

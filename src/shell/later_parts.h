@@ -2,20 +2,50 @@
 // declared here until its room provides it in a header of its own.
 #pragma once
 
-void BuildKeyTable();          // entry editor
+#include <cstdint>
+#include <string_view>
+
 void BuildMorseTable();        // keyer
 void ReadMessageFile();        // keyer messages
 void BuildLocatorTables();     // call-area tables
 void RunSetup();               // setup wizard
-void ShowQsoList();
-void ShowPartialMatches();
-void EnterTime();
-void HandleKey();
+
+// Log editing, delete and undelete.
 void EditLog();
-// Logs the contact in the entry line with the log file open for appending.
-void OpenLogForAppend();
-void CommitQso();
-void CloseLog();
-// Blanks the worked-on-band marks of every stations-list entry (a new
-// contest day).
-void ClearWorkedMarks();
+void DeleteLastQso();
+void UndeleteQso();
+
+// The quit dialogue: returns when the operator declines.
+void ConfirmQuit();
+
+// The help panel and the keyer's settings panels.
+void ToggleHelp();
+void ShowHelp();
+void PageHelp(std::uint8_t scan);  // key::kPgUp or key::kPgDn
+void EditSpeed();
+void EditPttDelay();
+void EditAutoCqPause();
+void EditCutLetter(int digit);  // 0, 1 or 9
+
+// Messages and the operating styles.
+void EditMessages();
+// The text of message slot 1..25.
+std::string_view MessageSlot(int slot);
+// Sends a text with keys handled while it is keyed; only in CW and the live
+// modes.
+void SendText(std::string_view text, bool poll);
+// Sends message slot 1..25 as SendText does.
+void SendSlot(int slot);
+// F1 to F9 in the entry line: the slot and the contact's bookkeeping.
+void FunctionKeyAction(int n);
+void InsAction();
+void EnterKey();
+void RunAutoCq();
+void RunKeyboardSender();
+void EditSerial();
+// Carries out the requests left by keys pressed during sending.
+void ProcessPendingSends();
+
+// Training.
+void SimReply();
+void RecordTrainingMistakes();

@@ -7,6 +7,7 @@
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/operating_styles.h"
+#include "log/dupe_check.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "logfile/logfile_data.h"

@@ -1,0 +1,224 @@
+#include "log/dupe_check.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "keyer/keyer_data.h"
+#include "log/qso_data.h"
+#include "log/qso_log.h"
+#include "platform/platform.h"
+#include "scoring/qso_score.h"
+#include "setup/setup_data.h"
+#include "shell/main_screen.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+#include "stations/station_list.h"
+
+namespace {
+
+constexpr int kShownMatches = 24;
+constexpr int kMatchRows = 8;
+// A match counts when the typed text starts within the first 9 characters.
+constexpr std::size_t kMatchPositions = 9;
+constexpr std::string_view kHistoryHeading = "Mc  UT    Sent  Rcvd";
+
+// True when text occurs in the entry starting at one of its first 9 places.
+bool MatchesNearStart(const StationEntry& entry, std::string_view text) {
+  const std::size_t n = text.size();
+  if (n == 0 || entry.size() < n) return false;
+  const std::size_t last = std::min(kMatchPositions, entry.size() - n + 1);
+  const char* e = entry.data();
+  const char first = text[0];
+  for (std::size_t p = 0; p < last; ++p) {
+    if (e[p] == first && std::memcmp(e + p + 1, text.data() + 1, n - 1) == 0) return true;
+  }
+  return false;
+}
+
+// Band 7 has no worked mark of its own: column 21 is the origin mark.
+bool WorkedOnBand(const StationEntry& entry, int band) {
+  if (band < 1 || band > 6) return false;
+  const std::size_t col = StationMarkColumn(band);
+  return entry.size() >= col && entry[col - 1] == '+';
+}
+
+std::string CallKey() { return PadRight(Cut(gQso.CallField, kStationCallLength), kStationCallLength); }
+
+// Band, time, the serial sent and the exchange received: the line of the
+// dupe display and the call history.
+std::string HistoryLine(const std::string& record) {
+  std::string line;
+  line += RecordColumn(record, kBand);
+  line += ' ';
+  line += RecordColumn(record, kHour);
+  line += ':';
+  line += RecordColumn(record, kMinute);
+  line += "  ";
+  line += RecordColumn(record, kSentExchange).substr(0, 3);
+  line += "  ";
+  line += RecordColumn(record, kRcvdExchange);
+  return line;
+}
+
+void BackToEntryLine() {
+  Screen().TextBackground(gShell.TextColour);
+  Screen().TextColor(gShell.PanelColour);
+  PlaceEntryCursor();
+}
+
+}  // namespace
+
+void ShowPartialMatches() {
+  TextScreen& s = Screen();
+  const std::string& call = gQso.CallField;
+
+  OpenWindow(49, 21, 54, 21, gShell.TextColour, gShell.PanelColour);
+  // Rows 19-20 carry the earlier contact of a dupe.
+  const int top = gKeyer.HelpShown ? 18 : 13;
+  const int bottom = call > "1" || gQso.DupeFlag ? 20 : 19;
+  OpenWindow(56, top, 80, bottom, gShell.PanelColour, gShell.TextColour);
+
+  const std::string key = CallKey();
+  gQso.CompletionCall.clear();
+  gQso.PrefillExchange.clear();
+
+  if (call.size() < 2) {
+    // An empty call field is a cleared entry: no dupe is left standing.
+    if (call.empty()) gQso.DupeFlag = false;
+    BackToEntryLine();
+    return;
+  }
+
+  gQso.DupeFlag = false;
+  const int band = Settings().band;
+  int k = 0;
+  const StationEntry* last = nullptr;
+  for (const StationEntry& e : gStations.StationList) {
+    if (!MatchesNearStart(e, call)) continue;
+    if (e.size() >= kStationLocatorColumn + 3 && e[kStationLocatorColumn - 1] != ' ')
+      gQso.PrefillExchange = e.substr(kStationLocatorColumn - 1, 4);
+    last = &e;
+    const bool worked = WorkedOnBand(e, band);
+    // The dupe is found among all matches, not only the 24 shown.
+    if (worked && std::string_view(e).substr(0, kStationCallLength) == key) gQso.DupeFlag = true;
+    if (k < kShownMatches) {
+      if (!gKeyer.HelpShown) {
+        const int x = 56 + 8 * (k / kMatchRows);
+        const int y = 13 + k % kMatchRows;
+        SelectWindow(x, y, x + 8, y + 1);
+        s.TextColor(worked ? 12 : gShell.TextColour);
+        s.Write(std::string_view(e).substr(0, 8));
+      }
+      ++k;
+    }
+  }
+
+  if (gQso.DupeFlag) {
+    SelectWindow(56, 19, 80, 21);
+    s.TextColor(15);
+    s.WriteLn(kHistoryHeading);
+    for (int i = gQso.QsoCount; i >= 1; --i) {
+      const std::string& r = QsoRecordAt(i);
+      if (RecordColumn(r, kCall) == key) {
+        s.Write(HistoryLine(r));
+        break;
+      }
+    }
+    SelectWindow(49, 21, 55, 21);
+    s.TextBackground(4);
+    s.TextColor(14);
+    s.Write(" DUPE ");
+  }
+
+  if (k == 1 && last != nullptr) {
+    const std::string_view text(*last);
+    const std::string_view callPart = text.substr(0, std::min(text.find(' '), kStationCallLength));
+    gQso.CompletionCall = std::string(callPart);
+  } else {
+    gQso.PrefillExchange.clear();
+  }
+
+  BackToEntryLine();
+}
+
+std::string QsoListLine(const std::string& record) {
+  const std::string r = PadRight(record, kQsoRecordLength);
+  std::string line;
+  line.reserve(50);
+  line += RecordColumn(r, kBand);
+  line += ' ';
+  line += RecordColumn(r, kMode);
+  line += ' ';
+  line += RecordColumn(r, kHour);
+  line += ':';
+  line += RecordColumn(r, kMinute);
+  line += "    ";
+  line += RecordColumn(r, kCall);
+  line += ' ';
+  line += RecordColumn(r, kSentExchange);
+  line += ' ';
+  line += RecordColumn(r, kRcvdExchange);
+  line += ' ';
+  line += RecordColumn(r, kPoints);
+  line += ' ';
+  line += RecordColumn(r, kNewField);
+  return line;
+}
+
+void ShowQsoList() {
+  constexpr int kRows = 7;
+  OpenWindow(4, 14, 54, 20, gShell.PanelColour, gShell.TextColour);
+  for (int row = 1; row <= kRows; ++row) {
+    const int i = gQso.QsoCount - kRows + row;
+    if (i >= 1) WriteAt(1, row, QsoListLine(QsoRecordAt(i)));
+  }
+  Screen().TextBackground(gShell.TextColour);
+  Screen().TextColor(gShell.PanelColour);
+}
+
+void ShowCallHistory() {
+  const std::string key = CallKey();
+  if (gKeyer.HelpShown) HideHelp();
+  OpenWindow(56, 14, 80, 20, gShell.PanelColour, 15);
+  TextScreen& s = Screen();
+  s.WriteLn(kHistoryHeading);
+  for (int i = 1; i <= gQso.QsoCount; ++i) {
+    const std::string& r = QsoRecordAt(i);
+    // Older lines and the heading scroll away when there are many.
+    if (RecordColumn(r, kCall) == key) s.WriteLn(HistoryLine(r));
+  }
+  gQso.CallChanged = false;
+  BackToEntryLine();
+}
+
+void ClearWorkedMarks() {
+  for (StationEntry& e : gStations.StationList) {
+    for (int b = 1; b <= 6; ++b) {
+      const std::size_t col = StationMarkColumn(b);
+      if (e.size() >= col) e[col - 1] = ' ';
+    }
+  }
+}
+
+void ResetWorkedData() {
+  ClearScores();
+  std::vector<StationEntry>& list = gStations.StationList;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    StationEntry& e = list[i];
+    if (e.size() >= kStationOriginColumn && e[kStationOriginColumn - 1] == '+') {
+      // A station of the list file keeps only its callsign.
+      e.replace(kStationLocatorColumn - 1, 10, 10, ' ');
+      if (kept != i) list[kept] = std::move(e);
+      ++kept;
+    } else {
+      Heap().Release(kStationEntryBytes);
+    }
+  }
+  list.resize(kept);
+  gStations.StationCount = static_cast<std::uint16_t>(kept);
+  gShell.LastHourText = "00";
+  gShell.ClockHourSeen = 0;
+  gShell.ScreenRefresh = true;
+}

@@ -1,0 +1,493 @@
+#include "log/entry_editor.h"
+
+#include <string>
+
+#include "keyer/keyer_data.h"
+#include "log/dupe_check.h"
+#include "log/qso_data.h"
+#include "log/qso_log.h"
+#include "logfile/logfile_data.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "setup/setup_data.h"
+#include "shell/later_parts.h"
+#include "shell/main_screen.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+
+namespace {
+
+constexpr std::size_t kCallLength = 10;
+constexpr std::size_t kExchangeLength = 8;
+
+bool Writelog() { return Settings().operatingMode == kWritelog; }
+bool InCallField() { return gQso.ActiveField == 1; }
+std::string& ActiveText() { return InCallField() ? gQso.CallField : gQso.ExchangeField; }
+int AfterText(const std::string& text) { return static_cast<int>(text.size()) + 1; }
+
+// Inserts at the 1-based position (at most one past the end), keeping at
+// most max characters; returns the position after the inserted character.
+int InsertAt(std::string& text, int pos, char c, std::size_t max) {
+  const std::size_t at = std::min(static_cast<std::size_t>(pos > 1 ? pos - 1 : 0), text.size());
+  text.insert(at, 1, c);
+  if (text.size() > max) text.resize(max);
+  return static_cast<int>(at) + 2;
+}
+
+// Deletes the character at the 1-based position, when there is one.
+void DeleteAt(std::string& text, int pos) {
+  if (pos >= 1 && static_cast<std::size_t>(pos) <= text.size()) text.erase(static_cast<std::size_t>(pos - 1), 1);
+}
+
+void ToCallFieldEnd() {
+  gQso.ActiveField = 1;
+  gQso.CursorPos = AfterText(gQso.CallField);
+  ReturnToEntryField();
+}
+
+// --- the typed time of WRITELOG ---------------------------------------------
+
+enum class TimeStep { kHour, kMinute, kDone };
+
+bool IsNumber(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+int NumberOf(const std::string& s) { return IsNumber(s) ? std::stoi(s) : 0; }
+
+// The hour lives in (11,21)-(12,21) and the minute in (14,21)-(15,21); the
+// colons after them belong to the entry line and stay.
+void DrawTimeField(int x, const std::string& text, int cursor) {
+  SelectWindow(x, 21, x + 2, 21);
+  Screen().TextBackground(gShell.TextColour);
+  Screen().TextColor(gShell.PanelColour);
+  Screen().GotoXY(1, 1);
+  Screen().Write(PadRight(Cut(text, 2), 2));
+  Screen().GotoXY(cursor, 1);
+}
+
+void DrawHour() { DrawTimeField(11, gQso.HourText, AfterText(gQso.HourText)); }
+
+// The extended keys both time editors share; true when the time entry ends.
+bool TimeEditorKey(std::uint8_t scan) {
+  switch (scan) {
+    case key::kAltE:
+    case key::kUp:
+      gShell.LogRequest = 2;
+      gShell.LoopRequest = 1;
+      return true;
+    case key::kAltH:
+      if (gKeyer.HelpShown) {
+        HideHelp();
+        OpenWindow(56, 13, 80, 20, gShell.PanelColour, gShell.TextColour);
+      } else {
+        ShowHelpHint();
+        ShowHelp();
+      }
+      return false;
+    case key::kPgUp:
+    case key::kPgDn:
+      if (gKeyer.HelpShown) PageHelp(scan);
+      return false;
+    case key::kAltX:
+      ConfirmQuit();
+      return false;
+    case key::kAltV:
+    case key::kAltF1:
+      StepBand(1);
+      return false;
+    case key::kAltB:
+    case key::kAltF2:
+      StepBand(2);
+      return false;
+    default:
+      return false;
+  }
+}
+
+// In a paper log a minute below the previous contact's in the same hour
+// means the hour went past: advance it and say so with a beep.
+void HourCheck() {
+  if (gQso.MinuteText < gShell.LastMinuteText && gQso.HourText == gShell.LastHourText && IsNumber(gQso.HourText)) {
+    const int hour = NumberOf(gQso.HourText);
+    gQso.HourText = TwoDigits(hour >= 23 ? 0 : hour + 1);
+    DrawHour();
+    Beep();
+  }
+}
+
+TimeStep EditHour() {
+  std::string& h = gQso.HourText;
+  int pos = AfterText(h);
+  for (;;) {
+    DrawTimeField(11, h, pos);
+    const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
+    if (c == 0) {
+      const std::uint8_t scan = ReadKey();
+      if (scan == key::kLeft) {
+        if (pos > 1) --pos;
+      } else if (scan == key::kRight) {
+        if (pos >= AfterText(h)) return TimeStep::kMinute;
+        ++pos;
+      } else if (scan == key::kDel) {
+        DeleteAt(h, pos);
+      } else if (TimeEditorKey(scan)) {
+        return TimeStep::kDone;
+      }
+      continue;
+    }
+    if (c >= '0' && c <= '9') {
+      const bool accepted =
+          (pos == 1 && c <= '2') ||
+          (pos == 2 && !h.empty() && (h[0] == '0' || h[0] == '1' || (h[0] == '2' && c <= '3')));
+      if (!accepted) continue;
+      pos = InsertAt(h, pos, static_cast<char>(c), 2);
+      if (pos == 3) return TimeStep::kMinute;
+      continue;
+    }
+    switch (c) {
+      case key::kEnter:
+      case key::kTab:
+      case ' ':
+        if (!h.empty()) {
+          if (h.size() == 1) h.insert(0, 1, '0');
+          return TimeStep::kMinute;
+        }
+        break;
+      case key::kBackspace:
+        if (pos > 1) DeleteAt(h, --pos);
+        break;
+      case key::kEsc:
+        h.clear();
+        pos = 1;
+        break;
+      default:
+        if (c >= ':') Beep();
+    }
+  }
+}
+
+TimeStep EditMinute() {
+  std::string& m = gQso.MinuteText;
+  int pos = AfterText(m);
+  for (;;) {
+    DrawTimeField(14, m, pos);
+    const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
+    if (c == 0) {
+      const std::uint8_t scan = ReadKey();
+      if (scan == key::kLeft) {
+        if (pos == 1) return TimeStep::kHour;
+        --pos;
+      } else if (scan == key::kRight) {
+        if (pos < AfterText(m)) ++pos;
+      } else if (scan == key::kDel) {
+        DeleteAt(m, pos);
+      } else if (TimeEditorKey(scan)) {
+        return TimeStep::kDone;
+      }
+      continue;
+    }
+    if (c >= '0' && c <= '9') {
+      if (pos > 2) continue;
+      pos = InsertAt(m, pos, static_cast<char>(c), 2);
+      if (pos == 3) {
+        DrawTimeField(14, m, pos);
+        HourCheck();
+        return TimeStep::kDone;
+      }
+      continue;
+    }
+    switch (c) {
+      case key::kEnter:
+      case key::kTab:
+      case ' ':
+        if (m.empty()) m = gShell.LastMinuteText;
+        if (m.size() == 1) m.insert(0, 1, '0');
+        DrawTimeField(14, m, pos);
+        HourCheck();
+        return TimeStep::kDone;
+      case key::kBackspace:
+        if (pos == 1) return TimeStep::kHour;
+        DeleteAt(m, --pos);
+        break;
+      case key::kEsc:
+        m.clear();
+        pos = 1;
+        break;
+      default:
+        if (c >= ':') Beep();
+    }
+  }
+}
+
+}  // namespace
+
+// --- fields and cursor ----------------------------------------------------
+
+void DrawCallField() {
+  OpenWindow(20, 21, 30, 21, gShell.TextColour, gShell.PanelColour);
+  Screen().Write(gQso.CallField);
+  Screen().GotoXY(gQso.CursorPos, 1);
+}
+
+void DrawExchangeField() {
+  OpenWindow(40, 21, 48, 21, gShell.TextColour, gShell.PanelColour);
+  Screen().Write(gQso.ExchangeField);
+  Screen().GotoXY(gQso.CursorPos, 1);
+}
+
+void ReturnToEntryField() {
+  Screen().TextBackground(gShell.TextColour);
+  Screen().TextColor(gShell.PanelColour);
+  PlaceEntryCursor();
+}
+
+// --- the key table ----------------------------------------------------------
+
+void BuildKeyTable() {
+  auto& t = gQso.KeyTable;
+  t.fill(&IgnoreKey);
+  t[key::kBackspace] = &DeleteBack;
+  t[key::kTab] = &NextFieldWithCompletion;
+  t[key::kEnter] = &RequestEnter;
+  t[key::kCtrlS] = &ToggleSidetone;
+  t[key::kEsc] = &StopSending;
+  t[' '] = &NextField;
+  t['"'] = t[','] = &RequestComma;
+  t['+'] = t['='] = &RequestPlus;
+  t['-'] = t['_'] = &RequestMinus;
+  t['/'] = &TypeSlash;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = &TypeChar;
+  t['?'] = &TypeChar;
+  for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = &TypeChar;
+  t['\\'] = t['|'] = &RequestBackslash;
+}
+
+void IgnoreKey() {}
+
+void TypeChar() {
+  const char c = static_cast<char>(gQso.LastKey);
+  if (InCallField()) {
+    if (gQso.CursorPos > static_cast<int>(kCallLength)) return;
+    // A full field loses its last character.
+    gQso.CursorPos = InsertAt(gQso.CallField, gQso.CursorPos, c, kCallLength);
+    DrawCallField();
+    gQso.CallChanged = true;
+    gQso.CallEdited = true;
+  } else {
+    if (gQso.CursorPos >= static_cast<int>(kExchangeLength) + 1) return;
+    gQso.CursorPos = InsertAt(gQso.ExchangeField, gQso.CursorPos, c, kExchangeLength);
+    DrawExchangeField();
+  }
+}
+
+void TypeSlash() {
+  if (InCallField()) TypeChar();
+}
+
+void DeleteBack() {
+  if (InCallField()) {
+    if (gQso.CursorPos > 1) {
+      DeleteAt(gQso.CallField, --gQso.CursorPos);
+      DrawCallField();
+      gQso.CallChanged = true;
+      gQso.CallEdited = true;
+    } else if (Writelog()) {
+      EnterTime();
+    }
+  } else if (gQso.CursorPos <= 1) {
+    ToCallFieldEnd();
+  } else {
+    DeleteAt(gQso.ExchangeField, --gQso.CursorPos);
+    DrawExchangeField();
+  }
+}
+
+void NextField() {
+  if (!InCallField()) {
+    ToCallFieldEnd();
+    if (Writelog()) EnterTime();
+    return;
+  }
+  // The station's last locator is offered once after each change of call.
+  if (gQso.CallEdited && gQso.PrefillExchange > " ") gQso.ExchangeField = gQso.PrefillExchange;
+  gQso.ActiveField = 2;
+  if (gQso.CallEdited) {
+    gQso.CursorPos = 1;
+    gQso.CallEdited = false;
+  } else {
+    gQso.CursorPos = AfterText(gQso.ExchangeField);
+  }
+  DrawExchangeField();
+}
+
+void NextFieldWithCompletion() {
+  if (InCallField() && !gQso.CompletionCall.empty()) {
+    gQso.CallField = gQso.CompletionCall;
+    DrawCallField();
+    ShowPartialMatches();
+  }
+  NextField();
+}
+
+void RequestEnter() { gQso.PendingKey = 30; }
+void RequestPlus() { gQso.PendingKey = 21; }
+void RequestMinus() { gQso.PendingKey = 22; }
+void RequestComma() { gQso.PendingKey = 24; }
+void RequestBackslash() { gQso.PendingKey = 13; }
+
+void ToggleSidetone() {
+  if (CwMode()) gQso.SidetoneOn = !gQso.SidetoneOn;
+}
+
+void StopSending() { gQso.StopFlag = true; }
+
+void FieldKey(std::uint8_t scan) {
+  std::string& text = ActiveText();
+  switch (scan) {
+    case key::kHome:
+      gQso.CursorPos = 1;
+      break;
+    case key::kLeft:
+      if (gQso.CursorPos > 1) {
+        --gQso.CursorPos;
+      } else if (InCallField() && Writelog()) {
+        EnterTime();
+      }
+      break;
+    case key::kRight:
+      if (gQso.CursorPos < AfterText(text)) ++gQso.CursorPos;
+      break;
+    case key::kEnd:
+      gQso.CursorPos = AfterText(text);
+      break;
+    case key::kDel:
+      DeleteAt(text, gQso.CursorPos);
+      if (InCallField()) {
+        DrawCallField();
+        gQso.CallEdited = true;
+        ShowPartialMatches();
+      } else {
+        DrawExchangeField();
+      }
+      break;
+    case key::kEsc:
+      text.clear();
+      gQso.CursorPos = 1;
+      if (InCallField()) {
+        // Nothing of the erased call may come back through Tab, Space or a
+        // dupe answer.
+        gQso.DupeFlag = false;
+        gQso.CompletionCall.clear();
+        gQso.PrefillExchange.clear();
+        if (!gKeyer.HelpShown) OpenWindow(56, 13, 80, 20, gShell.PanelColour, gShell.TextColour);
+        OpenWindow(49, 21, 54, 21, gShell.TextColour, gShell.PanelColour);
+        OpenWindow(20, 21, 30, 21, gShell.TextColour, gShell.PanelColour);
+      } else {
+        OpenWindow(40, 21, 48, 21, gShell.TextColour, gShell.PanelColour);
+      }
+      break;
+    default:
+      break;
+  }
+  ReturnToEntryField();
+}
+
+// --- logging ---------------------------------------------------------------
+
+int EntryContentCode() {
+  return (gQso.CallField.empty() ? 0 : 1) + (gQso.ExchangeField.empty() ? 0 : 2) + (gKeyer.CqMode ? 4 : 0);
+}
+
+bool ValidateCall() {
+  bool digit = false, letter = false;
+  for (char c : gQso.CallField) {
+    if ((c >= '0' && c <= '9') || c == '?') digit = true;
+    if (c >= 'A' && c <= 'Z') letter = true;
+    if (digit && letter) return true;
+  }
+  SelectWindow(49, 21, 54, 21);
+  Screen().TextBackground(4);
+  Screen().TextColor(15);
+  Screen().Write("CALL?");
+  ReturnToEntryField();
+  return false;
+}
+
+bool ContactComplete() {
+  const int s = EntryContentCode();
+  return (s == 3 || s == 7) && !gQso.StopFlag && ValidateCall();
+}
+
+void LogWithoutSending() {
+  switch (EntryContentCode()) {
+    case 1:
+    case 5:
+      gQso.ActiveField = 2;
+      gQso.CursorPos = AfterText(gQso.ExchangeField);
+      break;
+    case 2:
+    case 6:
+      gQso.ActiveField = 1;
+      gQso.CursorPos = AfterText(gQso.CallField);
+      break;
+    case 3:
+    case 7:
+      if (ValidateCall()) {
+        const int s = EntryContentCode();
+        if (s == 3 || s == 7) gShell.LoopRequest = 3;
+      }
+      break;
+    default:
+      break;
+  }
+  ReturnToEntryField();
+}
+
+void StepBand(int direction) {
+  std::int8_t& band = Settings().band;
+  // A band read back from an unknown frequency (7) steps into the six.
+  if (direction == 2) band = static_cast<std::int8_t>(band >= 6 || band < 1 ? 1 : band + 1);
+  if (direction == 1) band = static_cast<std::int8_t>(band <= 1 || band > 6 ? 6 : band - 1);
+  DrawSectorMap();
+  if (!gKeyer.HelpShown) DrawScoreValues();
+  OpenWindow(4, 21, 7, 21, gShell.TextColour, gShell.PanelColour);
+  const int shown = band >= 1 && band <= 7 ? band : 7;
+  Screen().Write(BandLabel[static_cast<std::size_t>(shown)]);
+  ReturnToEntryField();
+}
+
+void EnterTime() {
+  if (!Writelog()) return;
+  gQso.HourText = gShell.LastHourText;
+  DrawHour();
+
+  TimeStep step = TimeStep::kMinute;
+  while (step != TimeStep::kDone && gShell.LoopRequest == 0)
+    step = step == TimeStep::kMinute ? EditMinute() : EditHour();
+
+  // An hour left unfinished for the log editor still gets two digits, so
+  // that no record is written with a short time.
+  if (gQso.HourText.empty()) gQso.HourText = IsNumber(gShell.LastHourText) ? gShell.LastHourText : "00";
+  if (gQso.HourText.size() == 1) gQso.HourText.insert(0, 1, '0');
+  DrawHour();
+
+  gQso.HourValue = NumberOf(gQso.HourText);
+  gQso.MinuteValue = NumberOf(gQso.MinuteText);
+  if (gQso.HourText != gShell.LastHourText) {
+    // The hour falling from the afternoon to the morning: a new day, on
+    // which every station may be worked again.
+    if (gShell.LastHourText > "12" && gQso.HourText < "12") ClearWorkedMarks();
+    gShell.ClockHourSeen = gQso.HourValue;
+    gLogFile.BandChangeCount = 0;
+    ShowBandChanges();
+  }
+  gShell.LastHourText = gQso.HourText;
+  gShell.ClockMinuteSeen = gQso.MinuteValue;
+  if (gShell.LogRequest != 2) gShell.LastMinuteText = gQso.MinuteText;
+  ReturnToEntryField();
+}

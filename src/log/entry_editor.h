@@ -1,0 +1,47 @@
+// The entry line: the call and exchange fields with their editing keys, the
+// key table through which typed characters reach them (also while a message
+// is sent), the callsign check, band stepping and the typed time of
+// WRITELOG mode.
+#pragma once
+
+#include <cstdint>
+
+// Fills KeyTable.
+void BuildKeyTable();
+
+// The handlers of the key table; each works on LastKey and the entry line.
+void IgnoreKey();
+void DeleteBack();
+void NextFieldWithCompletion();  // Tab
+void NextField();                // Space
+void TypeChar();
+void TypeSlash();
+void RequestEnter();
+void RequestPlus();
+void RequestMinus();
+void RequestComma();
+void RequestBackslash();
+void ToggleSidetone();
+void StopSending();
+
+// Home, Left, Right, End and Del (scan codes), and Esc (27).
+void FieldKey(std::uint8_t scan);
+// Ctrl+Enter: moves to the empty field, or logs a complete contact.
+void LogWithoutSending();
+// True when the callsign holds both a digit (or "?") and a letter; shows
+// "CALL?" otherwise.
+bool ValidateCall();
+// 1 call typed + 2 exchange typed + 4 calling CQ.
+int EntryContentCode();
+// Both fields filled, sending not stopped and the callsign accepted.
+bool ContactComplete();
+// 2 next band, 1 previous band, 0 only redisplay.
+void StepBand(int direction);
+// WRITELOG: the time of the contact typed from the paper log.
+void EnterTime();
+
+// Redraw one field with the cursor in it.
+void DrawCallField();
+void DrawExchangeField();
+// Entry-line colours and the cursor in the active field.
+void ReturnToEntryField();

@@ -1,0 +1,310 @@
+#include "shell/key_map.h"
+
+#include <array>
+
+#include "keyer/keyer_data.h"
+#include "keyer/keyer_panels.h"
+#include "keyer/operating_styles.h"
+#include "log/dupe_check.h"
+#include "log/entry_editor.h"
+#include "log/qso_data.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "setup/setup_data.h"
+#include "shell/later_parts.h"
+#include "shell/main_screen.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+
+namespace {
+
+constexpr MonoNs kTickNs = 40 * kNsPerMs;
+constexpr int kSlowestSimStep = 22;
+
+// --- actions ------------------------------------------------------------
+
+void RunKeyTable(std::uint8_t code) {
+  if (void (*handler)() = gQso.KeyTable[code]) handler();
+  if (gQso.CallChanged) {
+    ShowPartialMatches();
+    gQso.CallChanged = false;
+  }
+}
+
+void DoFieldKey(std::uint8_t code) { FieldKey(code); }
+void DoLogWithoutSending(std::uint8_t) { LogWithoutSending(); }
+
+void DoStepBand(std::uint8_t code) {
+  StepBand(code == key::kAltV || code == key::kAltF1 ? 1 : 2);
+  gShell.LoopRequest = 1;
+}
+
+void DoEnterTime(std::uint8_t) { EnterTime(); }
+
+void DoEditMessages(std::uint8_t) {
+  gKeyer.HelpShown = false;
+  EditMessages();
+  DrawScoreFrame();
+  DrawScoreValues();
+  ShowPartialMatches();
+}
+
+void ClearQso(std::uint8_t) { gShell.LoopRequest = 2; }
+
+void OpenLogEditor(std::uint8_t) {
+  gShell.LogRequest = 2;
+  gShell.LoopRequest = 1;
+}
+
+void DoDeleteLastQso(std::uint8_t) {
+  DeleteLastQso();
+  gShell.LogRequest = 1;
+  gShell.LoopRequest = 1;
+}
+
+void DoUndeleteQso(std::uint8_t) {
+  UndeleteQso();
+  gShell.LogRequest = 1;
+  gShell.LoopRequest = 1;
+}
+
+void DoShowCallHistory(std::uint8_t) { ShowCallHistory(); }
+void DoConfirmQuit(std::uint8_t) { ConfirmQuit(); }
+void DoToggleHelp(std::uint8_t) { ToggleHelp(); }
+void DoPageHelp(std::uint8_t code) { PageHelp(code); }
+void SerialUp(std::uint8_t) { StepSerial(+1, true); }
+void SerialDown(std::uint8_t) { StepSerial(-1, true); }
+void DoEditSerial(std::uint8_t) { EditSerial(); }
+
+void ToggleEntryStyle(std::uint8_t) {
+  gKeyer.VolaStyle = !gKeyer.VolaStyle;
+  ShowEntryStyle();
+}
+
+void ToggleCqMode(std::uint8_t) { SetCqMode(!gKeyer.CqMode); }
+void DoRunKeyboardSender(std::uint8_t) { RunKeyboardSender(); }
+void DoFunctionKey(std::uint8_t code) { FunctionKeyAction(code - key::kF1 + 1); }
+void DoRunAutoCq(std::uint8_t) { RunAutoCq(); }
+void SendShiftSlot(std::uint8_t code) { SendSlot(code - key::kShiftF1 + 11); }
+void DoInsAction(std::uint8_t) { InsAction(); }
+void DoEnterKey(std::uint8_t) { EnterKey(); }
+
+// "+": the TU message in CW, then in every mode a complete contact is
+// logged.
+void PlusKey(std::uint8_t) {
+  if (CwMode()) SendSlot(21);
+  if (ContactComplete()) {
+    gShell.LoopRequest = 3;
+    gKeyer.CwState = 8;
+  }
+}
+
+// "-": the TU message with the exchange; a logged contact ends the run.
+void MinusKey(std::uint8_t) {
+  SendSlot(22);
+  if (ContactComplete()) {
+    gShell.LoopRequest = 3;
+    SetCqMode(false);
+  }
+  gKeyer.CwState = 7;
+}
+
+void SlowerSimStation() {
+  if (gShell.Pass.SimSpeedStep < kSlowestSimStep) ++gShell.Pass.SimSpeedStep;
+}
+
+// "\": asks for a repeat; the contact steps back to where the other side
+// has to send again.
+void BackslashKey(std::uint8_t) {
+  SendSlot(23);
+  int& s = gKeyer.CwState;
+  if (s == 1 || s == 2) s = 1;
+  if (s == 3 || s == 4) s = 3;
+  if (s == 5 || s == 6) s = 5;
+  SlowerSimStation();
+}
+
+void SendSlot24(std::uint8_t) { SendSlot(24); }
+void SendQuote(std::uint8_t) { SendText("\"", true); }
+
+void ToggleHalfBaud(std::uint8_t) {
+  gKeyer.HalfBaudOn = !gKeyer.HalfBaudOn;
+  OpenWindow(60, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+  if (gKeyer.HalfBaudOn) Screen().Write("Half-baud sending");
+}
+
+void SpeedSlower(std::uint8_t) { StepSpeed(2); }
+void SpeedFaster(std::uint8_t) { StepSpeed(1); }
+void DoEditSpeed(std::uint8_t) { EditSpeed(); }
+void DoEditPttDelay(std::uint8_t) { EditPttDelay(); }
+void DoEditAutoCqPause(std::uint8_t) { EditAutoCqPause(); }
+void DoEditCutLetter(std::uint8_t code) { EditCutLetter(code == key::kAlt0 ? 0 : code == key::kAlt1 ? 1 : 9); }
+void DoEditDate(std::uint8_t) { EditDate(); }
+
+void SimSlower(std::uint8_t) {
+  if (Settings().simSpeedIndex <= 24) ++Settings().simSpeedIndex;
+}
+void SimFaster(std::uint8_t) {
+  if (Settings().simSpeedIndex > 10) --Settings().simSpeedIndex;
+}
+
+using C = KeyCondition;
+constexpr std::uint8_t kCtrlD = 4, kCtrlT = 20, kCtrlW = 23, kCtrlY = 25;
+
+constexpr KeyBinding P(std::uint8_t first, std::uint8_t last, C when, std::string_view op, void (*a)(std::uint8_t)) {
+  return {false, first, last, when, op, a};
+}
+constexpr KeyBinding P(std::uint8_t code, C when, std::string_view op, void (*a)(std::uint8_t)) {
+  return {false, code, code, when, op, a};
+}
+constexpr KeyBinding X(std::uint8_t first, std::uint8_t last, C when, std::string_view op, void (*a)(std::uint8_t)) {
+  return {true, first, last, when, op, a};
+}
+constexpr KeyBinding X(std::uint8_t code, C when, std::string_view op, void (*a)(std::uint8_t)) {
+  return {true, code, code, when, op, a};
+}
+
+// The first row whose key matches and whose condition holds is the one a
+// key reaches.
+constexpr auto kKeyMap = std::to_array<KeyBinding>({
+    // Plain characters (upper-cased).
+    P(key::kCtrlC, C::kAlways, "KeyTable", RunKeyTable),
+    P(key::kBackspace, key::kTab, C::kAlways, "KeyTable", RunKeyTable),
+    P(key::kCtrlS, C::kAlways, "KeyTable", RunKeyTable),
+    P(' ', C::kAlways, "KeyTable", RunKeyTable),
+    P('/', 'Z', C::kAlways, "KeyTable", RunKeyTable),
+    P(key::kEsc, C::kAlways, "FieldKey", DoFieldKey),
+    P(key::kCtrlEnter, C::kAlways, "LogWithoutSending", DoLogWithoutSending),
+    P(kCtrlT, C::kWritelog, "EnterTime", DoEnterTime),
+    P(kCtrlW, C::kAlways, "ClearQso", ClearQso),
+    P(kCtrlY, C::kLogNotEmpty, "DeleteLastQso", DoDeleteLastQso),
+    P(key::kEnter, C::kAlways, "EnterKey", DoEnterKey),
+    P('+', C::kAlways, "PlusKey", PlusKey),
+    P('-', C::kLiveCw, "MinusKey", MinusKey),
+    P('_', C::kLiveCw, "MinusKey", MinusKey),
+    P('\\', C::kLiveCw, "BackslashKey", BackslashKey),
+    P('|', C::kLiveCw, "BackslashKey", BackslashKey),
+    P('`', C::kLiveCw, "SendSlot24", SendSlot24),
+    P('~', C::kLiveCw, "SendSlot24", SendSlot24),
+    P('"', C::kAlways, "SendQuote", SendQuote),
+    P('\'', C::kAlways, "SendQuote", SendQuote),
+    P('*', C::kLiveCw, "ToggleHalfBaud", ToggleHalfBaud),
+    P(kCtrlD, C::kWritelog, "EditDate", DoEditDate),
+
+    // Extended keys (second codes).
+    X(key::kHome, C::kAlways, "FieldKey", DoFieldKey),
+    X(key::kLeft, C::kAlways, "FieldKey", DoFieldKey),
+    X(key::kRight, C::kAlways, "FieldKey", DoFieldKey),
+    X(key::kEnd, C::kAlways, "FieldKey", DoFieldKey),
+    X(key::kDel, C::kAlways, "FieldKey", DoFieldKey),
+    X(key::kAltV, C::kAlways, "StepBand", DoStepBand),
+    X(key::kAltF1, C::kAlways, "StepBand", DoStepBand),
+    X(key::kAltB, C::kAlways, "StepBand", DoStepBand),
+    X(key::kAltF2, C::kAlways, "StepBand", DoStepBand),
+    X(key::kAltT, C::kWritelog, "EnterTime", DoEnterTime),
+    X(key::kAltT, C::kCwNotWritelog, "EditMessages", DoEditMessages),
+    X(key::kAltW, C::kAlways, "ClearQso", ClearQso),
+    X(key::kAltE, C::kAlways, "EditLog", OpenLogEditor),
+    X(key::kUp, C::kAlways, "EditLog", OpenLogEditor),
+    X(key::kAltY, C::kLogNotEmpty, "DeleteLastQso", DoDeleteLastQso),
+    X(key::kAltU, C::kAlways, "UndeleteQso", DoUndeleteQso),
+    X(key::kAltD, C::kLogNotEmpty, "ShowCallHistory", DoShowCallHistory),
+    X(key::kAltX, C::kAlways, "ConfirmQuit", DoConfirmQuit),
+    X(key::kAltH, C::kAlways, "ToggleHelp", DoToggleHelp),
+    X(key::kPgUp, C::kHelpShown, "PageHelp", DoPageHelp),
+    X(key::kPgDn, C::kHelpShown, "PageHelp", DoPageHelp),
+    X(key::kAltJ, C::kAlways, "StepSerial", SerialUp),
+    X(key::kCtrlPgUp, C::kAlways, "StepSerial", SerialUp),
+    X(key::kCtrlPgDn, C::kAlways, "StepSerial", SerialDown),
+    X(key::kAltN, C::kAlways, "EditSerial", DoEditSerial),
+    X(key::kShiftTab, C::kLiveCw, "ToggleEntryStyle", ToggleEntryStyle),
+    X(key::kAltC, C::kCwVola, "SetCqMode", ToggleCqMode),
+    X(key::kF11, C::kCwVola, "SetCqMode", ToggleCqMode),
+    X(key::kAltK, C::kLiveCw, "RunKeyboardSender", DoRunKeyboardSender),
+    X(key::F(1), key::F(9), C::kCw, "FunctionKeyAction", DoFunctionKey),
+    X(key::kF10, C::kLiveCwSlot10, "RunAutoCq", DoRunAutoCq),
+    X(key::ShiftF(1), key::ShiftF(10), C::kCw, "SendSlot", SendShiftSlot),
+    X(key::kDown, C::kAlways, "InsAction", DoInsAction),
+    X(key::kIns, C::kAlways, "InsAction", DoInsAction),
+    X(key::kAltF9, C::kCwNotWritelog, "StepSpeed", SpeedSlower),
+    X(key::kAltF10, C::kCwNotWritelog, "StepSpeed", SpeedFaster),
+    X(key::kAltS, C::kCw, "EditSpeed", DoEditSpeed),
+    X(key::kAltL, C::kCw, "EditPttDelay", DoEditPttDelay),
+    X(key::kAltA, C::kCw, "EditAutoCqPause", DoEditAutoCqPause),
+    X(key::kAlt0, C::kCw, "EditCutLetter", DoEditCutLetter),
+    X(key::kAlt1, C::kCw, "EditCutLetter", DoEditCutLetter),
+    X(key::kAlt9, C::kCw, "EditCutLetter", DoEditCutLetter),
+    X(key::kCtrlF9, C::kTraining, "SimSpeedSlower", SimSlower),
+    X(key::kCtrlF10, C::kTraining, "SimSpeedFaster", SimFaster),
+});
+
+// Ticks the clock every 40 ms until a key is waiting; the deadlines are
+// absolute, so the work of a tick does not stretch the period.
+void WaitForKeyWithClock() {
+  Clock& clock = *Sys().clock;
+  MonoNs deadline = clock.Now() + kTickNs;
+  ClockTick();
+  while (!Sys().keyboard->WaitKeyUntil(deadline)) {
+    ClockTick();
+    deadline += kTickNs;
+    // Ticks missed while the machine was busy are not made up for.
+    const MonoNs now = clock.Now();
+    if (deadline <= now) deadline = now + kTickNs;
+  }
+}
+
+}  // namespace
+
+std::span<const KeyBinding> KeyMap() { return kKeyMap; }
+
+bool KeyConditionHolds(KeyCondition condition) {
+  switch (condition) {
+    case C::kAlways: return true;
+    case C::kWritelog: return Settings().operatingMode == kWritelog;
+    case C::kCw: return CwMode();
+    case C::kCwNotWritelog: return CwMode() && Settings().operatingMode != kWritelog;
+    case C::kLiveCw: return CwMode() && LiveMode();
+    case C::kCwVola: return CwMode() && gKeyer.VolaStyle;
+    case C::kLiveCwSlot10: return CwMode() && LiveMode() && !MessageSlot(10).empty();
+    case C::kLogNotEmpty: return gQso.QsoCount > 0;
+    case C::kHelpShown: return gKeyer.HelpShown;
+    case C::kTraining: return Settings().operatingMode == kTraining;
+  }
+  return false;
+}
+
+const KeyBinding* FindKeyBinding(bool extended, std::uint8_t code) {
+  for (const KeyBinding& b : kKeyMap) {
+    if (b.extended == extended && code >= b.first && code <= b.last && KeyConditionHolds(b.when)) return &b;
+  }
+  return nullptr;
+}
+
+void HandleKey() {
+  if (LiveMode()) {
+    gQso.CallChanged = false;
+    ProcessPendingSends();
+    if (gShell.LoopRequest != 0) return;
+  }
+  // Requests are carried out only where messages are sent (CW, live); a
+  // request left elsewhere (by "=" in phone or WRITELOG) is dropped, so
+  // that it can neither block the key read nor fire later.
+  if (!(CwMode() && LiveMode())) gQso.PendingKey = 0;
+  if (LiveMode()) {
+    WaitForKeyWithClock();
+    gKeyer.AutoCqRunning = false;
+    gQso.StopFlag = false;
+  } else {
+    ReturnToEntryField();
+  }
+
+  const std::uint8_t first = ReadKey();
+  const bool extended = first == 0;
+  const std::uint8_t code = extended ? ReadKey() : static_cast<std::uint8_t>(UpCase(static_cast<char>(first)));
+  gQso.LastKey = extended ? 0 : code;
+  if (const KeyBinding* b = FindKeyBinding(extended, code)) b->action(code);
+
+  if (Settings().operatingMode == kTraining && gKeyer.CwState == 7) SimReply();
+  ReturnToEntryField();
+}
