@@ -81,6 +81,9 @@ struct SetupState {
   bool usePreviousSetup = false;
   bool sentEdited = false;
   bool calibrationKnown = false;
+  // The screen row below which the next variable-height wizard step is
+  // drawn; the journal reader and the speed check print on it afterwards.
+  std::uint8_t formRow = 11;
   // The existing log the check found (base name + ".CBR" or ".LOG"), which
   // the journal reader moves to the backup; empty when there is none.
   std::string foundLogName;
