@@ -1,11 +1,67 @@
 #include "platform/real/real_platform.h"
 
-#include <cstdio>
+#include <langinfo.h>
+#include <unistd.h>
 
-RealPlatform::RealPlatform() = default;
-RealPlatform::~RealPlatform() = default;
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+RealPlatform* gRunning = nullptr;
+
+// The screen shows box drawing and Cyrillic through the locale's wide
+// characters; a plain C locale is taken as UTF-8, as terminals are today.
+void UseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+[[noreturn]] void OnTerminate() {
+  if (gRunning) gRunning->Restore();
+  std::fputs("tamrod: stopped by an unexpected error\n", stderr);
+  std::abort();
+}
+
+}  // namespace
+
+RealPlatform::RealPlatform() : exit_([this] { Restore(); }) {}
+
+RealPlatform::~RealPlatform() {
+  Restore();
+  if (gRunning == this) gRunning = nullptr;
+}
+
+void RealPlatform::Restore() { terminal_.Close(); }
 
 bool RealPlatform::Start() {
-  std::fputs("tamrod: the terminal backend is not built yet\n", stderr);
-  return false;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("tamrod: standard input and output must be a terminal\n", stderr);
+    return false;
+  }
+  UseUtf8Locale();
+  UseFineTimerSlack();
+  std::string error;
+  if (!terminal_.Open(STDIN_FILENO, STDOUT_FILENO, &error)) {
+    std::fprintf(stderr, "tamrod: %s\n", error.c_str());
+    return false;
+  }
+  gRunning = this;
+  std::set_terminate(OnTerminate);
+  keyboard_ = std::make_unique<RealKeyboard>(terminal_, clock_, Screen());
+  clock_.beforeSleep = [this] { terminal_.Render(Screen()); };
+
+  Platform p;
+  p.keyboard = keyboard_.get();
+  p.clock = &clock_;
+  p.files = &files_;
+  p.port = &port_;
+  p.speaker = &speaker_;
+  p.random = &random_;
+  p.exit = &exit_;
+  InstallPlatform(p);
+  return true;
 }

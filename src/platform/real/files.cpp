@@ -1,0 +1,161 @@
+#include "platform/real/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Only plain names of this directory: no paths, no "." or "..".
+bool PlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+class RealOutputFile : public OutputFile {
+ public:
+  explicit RealOutputFile(int fd) : fd_(fd) {}
+  ~RealOutputFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  IoStatus Write(std::string_view bytes) override {
+    if (fd_ < 0) return {EBADF, "write"};
+    while (!bytes.empty()) {
+      const ssize_t n = write(fd_, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return {errno, "write"};
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+  }
+
+  IoStatus Close() override {
+    if (fd_ < 0) return {};
+    const int fd = fd_;
+    fd_ = -1;
+    IoStatus status;
+    if (fsync(fd) != 0) status = {errno, "fsync"};
+    if (close(fd) != 0 && status.ok()) status = {errno, "close"};
+    return status;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+RealFileSystem::RealFileSystem(const std::string& directory) {
+  dirFd_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd_ < 0) dirError_ = errno;
+}
+
+RealFileSystem::~RealFileSystem() {
+  if (dirFd_ >= 0) close(dirFd_);
+}
+
+std::optional<std::string> RealFileSystem::Find(std::string_view name) {
+  if (dirFd_ < 0 || !PlainName(name)) return std::nullopt;
+  const int fd = dup(dirFd_);
+  if (fd < 0) return std::nullopt;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return std::nullopt;
+  }
+  rewinddir(dir);
+  std::optional<std::string> match;
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view entry(e->d_name);
+    if (entry == name) {
+      match = std::string(entry);
+      break;
+    }
+    if (entry.size() == name.size() && strncasecmp(entry.data(), name.data(), name.size()) == 0 &&
+        (!match || entry < *match))
+      match = std::string(entry);
+  }
+  closedir(dir);
+  return match;
+}
+
+std::string RealFileSystem::ResolveName(std::string_view name) {
+  return Find(name).value_or(std::string(name));
+}
+
+bool RealFileSystem::Exists(std::string_view name) { return Find(name).has_value(); }
+
+std::optional<std::string> RealFileSystem::ReadFile(std::string_view name, int* errorOut) {
+  if (errorOut) *errorOut = 0;
+  const auto actual = Find(name);
+  if (!actual) {
+    if (errorOut && (dirFd_ < 0 || !PlainName(name))) *errorOut = dirFd_ < 0 ? dirError_ : EINVAL;
+    return std::nullopt;
+  }
+  const int fd = openat(dirFd_, actual->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errorOut && errno != ENOENT) *errorOut = errno;
+    return std::nullopt;
+  }
+  std::string content;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errorOut) *errorOut = errno;
+      close(fd);
+      return std::nullopt;
+    }
+    content.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return content;
+}
+
+std::unique_ptr<OutputFile> RealFileSystem::Open(std::string_view name, Mode mode, IoStatus* status) {
+  const char* op = mode == Mode::kCreate ? "create" : "append";
+  auto fail = [&](int e) -> std::unique_ptr<OutputFile> {
+    if (status) *status = {e, op};
+    return nullptr;
+  };
+  if (dirFd_ < 0) return fail(dirError_);
+  if (!PlainName(name)) return fail(EINVAL);
+  const std::string actual = ResolveName(name);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::kCreate ? O_TRUNC : O_APPEND);
+  const int fd = openat(dirFd_, actual.c_str(), flags, 0666);
+  if (fd < 0) return fail(errno);
+  if (status) *status = {};
+  return std::make_unique<RealOutputFile>(fd);
+}
+
+IoStatus RealFileSystem::Rename(std::string_view from, std::string_view to) {
+  if (dirFd_ < 0) return {dirError_, "rename"};
+  if (!PlainName(from) || !PlainName(to)) return {EINVAL, "rename"};
+  const auto source = Find(from);
+  if (!source) return {ENOENT, "rename"};
+  const std::string target = ResolveName(to);
+  if (target == *source) return {};  // one file under both names
+  if (renameat(dirFd_, source->c_str(), dirFd_, target.c_str()) != 0) return {errno, "rename"};
+  if (fsync(dirFd_) != 0) return {errno, "fsync"};
+  return {};
+}
+
+IoStatus RealFileSystem::Remove(std::string_view name) {
+  if (dirFd_ < 0) return {dirError_, "remove"};
+  if (!PlainName(name)) return {EINVAL, "remove"};
+  const auto actual = Find(name);
+  if (!actual) return {ENOENT, "remove"};
+  if (unlinkat(dirFd_, actual->c_str(), 0) != 0) return {errno, "remove"};
+  return {};
+}

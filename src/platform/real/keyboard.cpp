@@ -1,0 +1,80 @@
+#include "platform/real/keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr MonoNs kForever = std::numeric_limits<MonoNs>::max();
+constexpr MonoNs kNsPerSecond = 1'000'000'000;
+// A wait for ever is still cut into days, so a far deadline is met.
+constexpr MonoNs kLongestWait = 86'400 * kNsPerSecond;
+
+}  // namespace
+
+void RealKeyboard::Pump(MonoNs timeoutNs, bool forever) {
+  pollfd fds[2] = {{terminal_.InputFd(), POLLIN, 0}, {terminal_.ResizeFd(), POLLIN, 0}};
+  timespec ts{};
+  timespec* timeout = nullptr;
+  if (!forever) {
+    timeoutNs = std::clamp<MonoNs>(timeoutNs, 0, kLongestWait);
+    ts.tv_sec = static_cast<time_t>(timeoutNs / kNsPerSecond);
+    ts.tv_nsec = static_cast<long>(timeoutNs % kNsPerSecond);
+    timeout = &ts;
+  }
+  if (ppoll(fds, 2, timeout, nullptr) <= 0) return;  // deadline, or a signal
+  if (fds[1].revents & POLLIN) {
+    terminal_.HandleResize();
+    terminal_.Render(screen_);
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    char buf[4096];
+    const ssize_t n = read(terminal_.InputFd(), buf, sizeof buf);
+    if (n > 0) {
+      // What is typed while the screen cannot be seen is dropped.
+      if (!terminal_.TooSmall()) decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), clock_.Now());
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      const int e = n == 0 ? 0 : errno;
+      FatalError(e == 0 ? std::string("the terminal was closed")
+                        : std::string("cannot read the terminal: ") + std::strerror(e));
+    }
+  }
+}
+
+bool RealKeyboard::KeyPressed() {
+  terminal_.Render(screen_);
+  if (Ready()) return true;
+  Pump(0);
+  decoder_.Expire(clock_.Now());
+  return Ready();
+}
+
+bool RealKeyboard::WaitKeyUntil(MonoNs deadline) {
+  terminal_.Render(screen_);
+  for (;;) {
+    if (Ready()) return true;
+    const MonoNs now = clock_.Now();
+    decoder_.Expire(now);
+    if (Ready()) return true;
+    if (now >= deadline) {
+      Pump(0);
+      decoder_.Expire(clock_.Now());
+      return Ready();
+    }
+    MonoNs wake = deadline;
+    if (const auto pending = decoder_.Deadline()) wake = std::min(wake, *pending);
+    Pump(wake - now, deadline == kForever && !decoder_.Deadline());
+  }
+}
+
+std::uint8_t RealKeyboard::ReadKey() {
+  while (!WaitKeyUntil(kForever)) {
+  }
+  return decoder_.PopCode();
+}

@@ -1,0 +1,30 @@
+// The real keyboard: bytes read from the tty, decoded into DOS key codes.
+// Every wait is one ppoll on the tty and the resize pipe with a nanosecond
+// timeout, so the program sleeps until a key, a resize or its deadline.
+#pragma once
+
+#include "platform/key_decoder.h"
+#include "platform/platform.h"
+#include "platform/real/terminal.h"
+
+class RealKeyboard : public Keyboard {
+ public:
+  RealKeyboard(Terminal& terminal, Clock& clock, const TextScreen& screen)
+      : terminal_(terminal), clock_(clock), screen_(screen) {}
+
+  bool KeyPressed() override;
+  bool WaitKeyUntil(MonoNs deadline) override;
+  std::uint8_t ReadKey() override;
+
+ private:
+  // Keys are held back while the terminal is too small to show the screen.
+  bool Ready() const { return decoder_.HasCode() && !terminal_.TooSmall(); }
+  // Waits up to timeoutNs (for ever when forever) for input or a resize and
+  // takes in what came.
+  void Pump(MonoNs timeoutNs, bool forever = false);
+
+  Terminal& terminal_;
+  Clock& clock_;
+  const TextScreen& screen_;
+  KeyDecoder decoder_;
+};

@@ -1,0 +1,4 @@
+#include "platform/real/speaker.h"
+
+void RealSpeaker::Sound(int) {}
+void RealSpeaker::NoSound() {}

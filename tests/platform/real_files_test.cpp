@@ -1,0 +1,163 @@
+#include "platform/real/files.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RealFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tamrod-files-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs_ = std::make_unique<RealFileSystem>(dir_);
+  }
+  void TearDown() override {
+    fs_.reset();
+    for (const auto& n : Names()) {
+      const std::string p = dir_ + "/" + n;
+      if (unlink(p.c_str()) != 0) rmdir(p.c_str());
+    }
+    rmdir(dir_.c_str());
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir_.c_str())) {
+      while (const dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+      closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void PutOnDisk(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
+  }
+  std::string OnDisk(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  void Write(const std::string& name, FileSystem::Mode mode, const std::string& bytes) {
+    IoStatus st{-1, "?"};
+    auto f = fs_->Open(name, mode, &st);
+    ASSERT_TRUE(f) << st.operation << " " << st.error;
+    ASSERT_TRUE(f->Write(bytes).ok());
+    ASSERT_TRUE(f->Close().ok());
+  }
+
+  std::string dir_;
+  std::unique_ptr<RealFileSystem> fs_;
+};
+
+TEST_F(RealFiles, AnExistingFileIsFoundWhateverTheLetterCase) {
+  PutOnDisk("UA3A.CBR", "one\r\n");
+  EXPECT_TRUE(fs_->Exists("ua3a.cbr"));
+  EXPECT_EQ(fs_->ResolveName("Ua3a.Cbr"), "UA3A.CBR");
+  EXPECT_EQ(fs_->ReadFile("ua3a.cbr"), "one\r\n");
+
+  Write("ua3a.cbr", FileSystem::Mode::kAppend, "two\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"UA3A.CBR"});
+  EXPECT_EQ(OnDisk("UA3A.CBR"), "one\r\ntwo\r\n");
+
+  Write("Ua3A.cBr", FileSystem::Mode::kCreate, "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{"UA3A.CBR"});
+  EXPECT_EQ(OnDisk("UA3A.CBR"), "new");
+
+  // The backup of another case is the one replaced.
+  PutOnDisk("UA3A.BAK", "old backup");
+  ASSERT_TRUE(fs_->Rename("ua3a.cbr", "ua3a.bak").ok());
+  EXPECT_EQ(Names(), std::vector<std::string>{"UA3A.BAK"});
+  EXPECT_EQ(OnDisk("UA3A.BAK"), "new");
+
+  ASSERT_TRUE(fs_->Remove("ua3a.Bak").ok());
+  EXPECT_TRUE(Names().empty());
+  EXPECT_FALSE(fs_->Exists("UA3A.BAK"));
+}
+
+TEST_F(RealFiles, NewFilesTakeTheGivenNameAndTheExactNameWinsOverOtherCases) {
+  Write("Texts.lst", FileSystem::Mode::kAppend, "a");
+  Write("Texts.lst", FileSystem::Mode::kAppend, "b");
+  EXPECT_EQ(Names(), std::vector<std::string>{"Texts.lst"});
+  EXPECT_EQ(OnDisk("Texts.lst"), "ab");
+  ASSERT_TRUE(fs_->Rename("TEXTS.LST", "Texts.bak").ok());
+  EXPECT_EQ(Names(), std::vector<std::string>{"Texts.bak"});
+
+  PutOnDisk("x.txt", "lower");
+  PutOnDisk("X.TXT", "upper");
+  EXPECT_EQ(fs_->ReadFile("x.txt"), "lower");
+  EXPECT_EQ(fs_->ReadFile("X.TXT"), "upper");
+  EXPECT_EQ(fs_->ResolveName("X.txt"), "X.TXT");  // the first in byte order
+}
+
+TEST_F(RealFiles, BytesAreWrittenAndReadAsTheyAre) {
+  const std::string bytes("\x8F\xE0\r\n\0\xFF\x1A" "end", 10);
+  Write("bin.dat", FileSystem::Mode::kCreate, bytes);
+  EXPECT_EQ(fs_->ReadFile("BIN.DAT"), bytes);
+  PutOnDisk("empty.txt", "");
+  EXPECT_EQ(fs_->ReadFile("empty.txt"), "");
+}
+
+TEST_F(RealFiles, FailuresGiveTheErrorAndTheOperation) {
+  int error = -1;
+  EXPECT_FALSE(fs_->ReadFile("missing.txt", &error));
+  EXPECT_EQ(error, 0);  // missing is no error
+
+  IoStatus st = fs_->Rename("missing.txt", "other.txt");
+  EXPECT_EQ(st.error, ENOENT);
+  EXPECT_STREQ(st.operation, "rename");
+  st = fs_->Remove("missing.txt");
+  EXPECT_EQ(st.error, ENOENT);
+  EXPECT_STREQ(st.operation, "remove");
+
+  ASSERT_EQ(mkdir((dir_ + "/LOGS").c_str(), 0755), 0);
+  EXPECT_FALSE(fs_->ReadFile("logs", &error));
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_FALSE(fs_->Open("logs", FileSystem::Mode::kCreate, &st));
+  EXPECT_EQ(st.error, EISDIR);
+  EXPECT_STREQ(st.operation, "create");
+
+  // Names never reach outside the directory.
+  EXPECT_FALSE(fs_->Open("../escape.txt", FileSystem::Mode::kAppend, &st));
+  EXPECT_EQ(st.error, EINVAL);
+  EXPECT_STREQ(st.operation, "append");
+  EXPECT_FALSE(fs_->Exists(".."));
+
+  // A full disk: the write reports it.
+  ASSERT_EQ(symlink("/dev/full", (dir_ + "/FULL.TXT").c_str()), 0);
+  auto f = fs_->Open("full.txt", FileSystem::Mode::kCreate, &st);
+  ASSERT_TRUE(f);
+  st = f->Write("x");
+  EXPECT_EQ(st.error, ENOSPC);
+  EXPECT_STREQ(st.operation, "write");
+  f->Close();
+  EXPECT_EQ(f->Write("x").error, EBADF);
+}
+
+TEST(RealFilesDirectory, AMissingDirectoryFailsEveryOperation) {
+  RealFileSystem fs("/nonexistent/tamrod");
+  IoStatus st;
+  int error = 0;
+  EXPECT_FALSE(fs.ReadFile("a.txt", &error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_FALSE(fs.Open("a.txt", FileSystem::Mode::kCreate, &st));
+  EXPECT_EQ(st.error, ENOENT);
+  EXPECT_EQ(fs.Rename("a", "b").error, ENOENT);
+}
+
+}  // namespace
