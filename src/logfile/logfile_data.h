@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
 
 struct LogFileData {
   // The band of the previous contact (0 before the first one).
@@ -9,6 +13,18 @@ struct LogFileData {
   // Contacts in the current clock hour whose band differs from the one
   // before; -1 while a rewrite starts a new hour.
   std::int8_t BandChangeCount = 0;
+
+  // The log file while one operation writes it (start-up, a contact, a
+  // rewrite, the closing lines); empty otherwise.
+  std::unique_ptr<OutputFile> OpenLog;
+  // The name it was opened under, and the log it stands for (they differ
+  // while a new log is written under a temporary name).
+  std::string OpenLogName;
+  std::string OpenLogFor;
+  // Contacts written to the log file but not kept in QsoLog (the in-memory
+  // log was full or the heap short). A rewrite from memory would drop them,
+  // so while any exist the log is not edited.
+  int QsosNotInMemory = 0;
 };
 
 extern LogFileData gLogFile;

@@ -4,6 +4,7 @@
 
 #include "log/qso_data.h"
 #include "log/qso_log.h"
+#include "logfile/log_file.h"
 #include "logfile/logfile_data.h"
 #include "scoring/qso_score.h"
 #include "scoring/scoring_data.h"
@@ -16,40 +17,86 @@
 namespace {
 constexpr std::size_t kCallLength = 10;
 constexpr std::size_t kExchangeLength = 8;
+
+void CountBandChange(RegisterForm form, int band, const QsoLineValues& q, RewritePosition* rewrite) {
+  std::int8_t& count = gLogFile.BandChangeCount;
+  switch (form) {
+    case RegisterForm::kLive:
+      if (band != gLogFile.LastBand) {
+        if (count < 127) ++count;
+        if (count > 0) ShowBandChanges();
+        gLogFile.LastBand = band;
+      }
+      break;
+    case RegisterForm::kReadBack:
+      // The change of hour was applied by the line reader.
+      if (band != gLogFile.LastBand || count == -1) {
+        if (count < 127) ++count;
+      }
+      gLogFile.LastBand = band;
+      break;
+    case RegisterForm::kRewrite: {
+      if (q.hour != gShell.LastHourText) {
+        count = -1;
+        gShell.LastHourText = q.hour;
+      }
+      const int previous = rewrite ? rewrite->previousBand : 7;
+      if (band != previous || count == -1) {
+        if (count < 127) ++count;
+      }
+      if (rewrite) rewrite->previousBand = band;
+      break;
+    }
+  }
+}
 }  // namespace
 
-// The log file is not kept yet: a contact lives in the in-memory log only.
-// Opening the log for appending, and closing it, belong here.
-void OpenLogForAppend() {}
-void CloseLog() {}
-
-void CommitQso() {
+void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite) {
   ContestSettings& st = Settings();
-  gQso.CallField = PadRight(Cut(gQso.CallField, kCallLength), kCallLength);
-  st.sentExchange = Cut(st.sentExchange + " ", kExchangeLength);
-  const std::string locator = NormaliseExchange(gQso.ExchangeField);
+  const bool live = form == RegisterForm::kLive;
+  std::string locator;
+  if (form == RegisterForm::kRewrite) {
+    // Working copies from the record: the entry line is left alone, and the
+    // stored 8 characters of the sent exchange are used as they are.
+    q.call = PadRight(Cut(q.call, kCallLength), kCallLength);
+    locator = NormaliseExchange(q.rcvd);
+  } else {
+    gQso.CallField = PadRight(Cut(gQso.CallField, kCallLength), kCallLength);
+    st.sentExchange = Cut(st.sentExchange + (live ? " " : "  "), kExchangeLength);
+    locator = NormaliseExchange(gQso.ExchangeField);
+    q.call = gQso.CallField;
+    q.sent = st.sentExchange;
+    q.rcvd = gQso.ExchangeField;
+  }
 
-  if (st.operatingMode == kTraining) RecordTrainingMistakes();
+  if (live && st.operatingMode == kTraining) RecordTrainingMistakes();
 
-  const int band = st.band >= 1 && st.band <= 7 ? st.band : 7;
+  const int band = q.band >= 1 && q.band <= 7 ? q.band : 7;
+  q.band = band;
   // Every contact counts, dupes included.
   ++gScoring.BandStats[static_cast<std::size_t>(band)].qsos;
   ++gScoring.TotalQsos;
-  if (LiveMode() && gShell.MinuteSlot >= 1 && gShell.MinuteSlot <= 10)
+  if (live && LiveMode() && gShell.MinuteSlot >= 1 && gShell.MinuteSlot <= 10)
     ++gShell.MinuteCounts[static_cast<std::size_t>(gShell.MinuteSlot)];
 
-  if (band != gLogFile.LastBand) {
-    if (gLogFile.BandChangeCount < 127) ++gLogFile.BandChangeCount;
-    if (gLogFile.BandChangeCount > 0) ShowBandChanges();
-    gLogFile.LastBand = band;
-  }
+  CountBandChange(form, band, q, rewrite);
 
   gQso.PointsText = " -";
   gQso.NewFieldText = "  ";
   // A station already worked on the band scores nothing.
-  if (MarkWorkedStation(gQso.CallField, band, locator)) ScoreQso(band, locator, true);
+  if (MarkWorkedStation(q.call, band, locator)) ScoreQso(band, locator, live);
 
-  AppendQsoRecord(gShell.TodayDate);
-  // The QSO line of the log file, with the distance from DistanceKm, is
-  // written to the open log here.
+  const std::string line = FormatQsoLine(form, q, rewrite ? rewrite->record : 0);
+  WriteLog(line + DistanceText(locator));
+}
+
+void CommitQso() {
+  const ContestSettings& st = Settings();
+  QsoLineValues q;
+  q.band = st.band;
+  q.mode = st.emissionMode == kCw ? 1 : 2;
+  q.date = gShell.TodayDate;
+  q.hour = gQso.HourText;
+  q.minute = gQso.MinuteText;
+  RegisterQso(RegisterForm::kLive, q);
 }

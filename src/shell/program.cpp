@@ -8,6 +8,7 @@
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
+#include "logfile/log_file.h"
 #include "logfile/logfile_data.h"
 #include "logfile/qso_registration.h"
 #include "platform/keys.h"

@@ -1,0 +1,387 @@
+#include "logfile/log_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <strings.h>
+#include <vector>
+
+#include "keyer/operating_styles.h"
+#include "log/dupe_check.h"
+#include "log/entry_editor.h"
+#include "log/qso_data.h"
+#include "log/qso_log.h"
+#include "logfile/cabrillo_header.h"
+#include "logfile/logfile_data.h"
+#include "logfile/qso_line.h"
+#include "logfile/qso_registration.h"
+#include "platform/platform.h"
+#include "setup/settings_file.h"
+#include "setup/setup_data.h"
+#include "shell/main_screen.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Said after every failure while a replacement is being prepared: the log
+// under its own name has not been touched.
+std::string UnchangedNote(std::string_view logName) {
+  return ". The log " + std::string(logName) + " is left as it was.";
+}
+
+void ForgetOpenLog() {
+  gLogFile.OpenLog.reset();
+  gLogFile.OpenLogName.clear();
+  gLogFile.OpenLogFor.clear();
+}
+
+bool WritingReplacement() { return !SameName(gLogFile.OpenLogName, gLogFile.OpenLogFor); }
+
+// Stops on a failed operation of the open log. A half-written replacement
+// is removed (it is only a temporary file); the log itself stays.
+[[noreturn]] void OpenLogFailed(std::string_view action, int error) {
+  const std::string name = gLogFile.OpenLogName;
+  const std::string logName = gLogFile.OpenLogFor;
+  const bool replacement = WritingReplacement();
+  ForgetOpenLog();
+  if (replacement) {
+    Sys().files->Remove(name);
+    LogFileFailed(action, name, error, UnchangedNote(logName));
+  }
+  LogFileFailed(action, name, error, ". The contacts logged before are in the log.");
+}
+
+void OpenLogFile(const std::string& name, FileSystem::Mode mode, const std::string& logName) {
+  if (gLogFile.OpenLog) CloseLog();
+  IoStatus status;
+  std::unique_ptr<OutputFile> file = Sys().files->Open(name, mode, &status);
+  const bool create = mode == FileSystem::Mode::kCreate;
+  if (!file) {
+    const int error = status.error != 0 ? status.error : EIO;
+    if (create && !SameName(name, logName)) LogFileFailed("create log", name, error, UnchangedNote(logName));
+    LogFileFailed(create ? "create log" : "append to log", name, error);
+  }
+  gLogFile.OpenLog = std::move(file);
+  gLogFile.OpenLogName = name;
+  gLogFile.OpenLogFor = logName;
+}
+
+// Opens a new log under a temporary name and writes the header.
+void OpenNewLog(const std::string& logName) {
+  OpenLogFile(TemporaryName(logName), FileSystem::Mode::kCreate, logName);
+  const IoStatus status = WriteLogHeader(*gLogFile.OpenLog);
+  if (!status.ok()) OpenLogFailed("write to log", status.error);
+}
+
+// Closes the new log (flushed and synced) and puts it in place of the log.
+void PutNewLogInPlace() {
+  const std::string temp = gLogFile.OpenLogName;
+  const std::string logName = gLogFile.OpenLogFor;
+  CloseLog();
+  const IoStatus status = Sys().files->Rename(temp, logName);
+  if (!status.ok()) {
+    Sys().files->Remove(temp);
+    LogFileFailed("rename " + temp + " to", logName, status.error, UnchangedNote(logName));
+  }
+}
+
+// Writes target afresh with the content: in full under a temporary name,
+// synced, then renamed over target, so that target is always either the
+// old file or the complete new one.
+void ReplaceFile(const std::string& target, std::string_view content, const std::string& logName) {
+  const std::string temp = TemporaryName(target);
+  IoStatus status;
+  std::unique_ptr<OutputFile> file = Sys().files->Open(temp, FileSystem::Mode::kCreate, &status);
+  if (!file) LogFileFailed("create backup", temp, status.error != 0 ? status.error : EIO, UnchangedNote(logName));
+  status = file->Write(content);
+  if (status.ok()) status = file->Close();
+  if (!status.ok()) {
+    file.reset();
+    Sys().files->Remove(temp);
+    const std::string action = std::string(status.operation) == "write" ? "write to backup"
+                                                                         : std::string(status.operation) + " backup";
+    LogFileFailed(action, temp, status.error, UnchangedNote(logName));
+  }
+  file.reset();
+  status = Sys().files->Rename(temp, target);
+  if (!status.ok()) {
+    Sys().files->Remove(temp);
+    LogFileFailed("rename " + temp + " to", target, status.error, UnchangedNote(logName));
+  }
+}
+
+// The lines of a log as they were written: CR LF, LF or CR end a line. A
+// Ctrl+Z is kept as a character: lines appended after one are contacts too.
+std::vector<std::string_view> LogLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
+}
+
+// 0..99 for two digits, 73 (a value the clock never shows) otherwise.
+int TimeValue(std::string_view text) {
+  if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return 73;
+  return (text[0] - '0') * 10 + (text[1] - '0');
+}
+
+// The serial digits of a sent exchange: the text before its first letter,
+// given three digits when the letter stood at position 1 to 3 (noDigits is
+// the text used when it stood first). Of that text only the leading digits
+// count, so an exchange without a letter gives its serial number too.
+std::string SerialDigits(std::string_view exchange, std::string_view noDigits) {
+  std::size_t letter = 0;
+  while (letter < exchange.size() && !(exchange[letter] >= 'A' && exchange[letter] <= 'Z')) ++letter;
+  std::string digits(exchange.substr(0, letter));
+  if (letter < exchange.size()) {
+    if (letter == 0) digits = noDigits;
+    if (letter == 1 || letter == 2) digits.insert(0, 3 - letter, '0');
+  }
+  std::size_t n = 0;
+  while (n < digits.size() && digits[n] >= '0' && digits[n] <= '9') ++n;
+  return digits.substr(0, n);
+}
+
+std::uint16_t SerialValue(std::string_view digits) {
+  long value = 0;
+  for (char c : digits) {
+    value = value * 10 + (c - '0');
+    if (value > 9999) return 9999;
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+void ReleaseQsoLog() {
+  for (std::size_t i = 0; i < gQso.QsoLog.size(); ++i) Heap().Release(kQsoRecordBytes);
+  gQso.QsoLog.clear();
+  gQso.QsoCount = 0;
+}
+
+void DiscardPendingKeys() {
+  while (KeyPressed()) ReadKey();
+}
+
+}  // namespace
+
+std::string LogFileName() { return LogBaseName() + ".CBR"; }
+std::string OlderLogFileName() { return LogBaseName() + ".LOG"; }
+std::string BackupFileName() { return LogBaseName() + ".BAK"; }
+std::string TemporaryName(std::string_view name) { return std::string(name) + ".new"; }
+
+std::string IoErrorText(int error) {
+  return std::string(std::strerror(error)) + " (error " + std::to_string(error) + ")";
+}
+
+void LogFileFailed(std::string_view action, std::string_view name, int error, std::string_view note) {
+  FatalError("Cannot " + std::string(action) + " " + std::string(name) + ": " + IoErrorText(error) +
+             std::string(note));
+}
+
+void OpenLogForAppend() {
+  const std::string name = LogFileName();
+  OpenLogFile(name, FileSystem::Mode::kAppend, name);
+}
+
+void WriteLog(std::string_view text) {
+  if (!gLogFile.OpenLog) return;
+  const IoStatus status = gLogFile.OpenLog->Write(text);
+  if (!status.ok()) OpenLogFailed(WritingReplacement() ? "write to log" : "append to log", status.error);
+}
+
+void CloseLog() {
+  if (!gLogFile.OpenLog) return;
+  const IoStatus status = gLogFile.OpenLog->Close();
+  if (!status.ok()) {
+    const std::string operation = status.operation[0] != '\0' ? status.operation : "close";
+    OpenLogFailed((operation == "write" ? "write to" : operation) + " log", status.error);
+  }
+  ForgetOpenLog();
+}
+
+bool LogIsOpen() { return gLogFile.OpenLog != nullptr; }
+
+void StartLog() {
+  ContestSettings& st = Settings();
+  const SetupState& setup = gSetup.state;
+  // The count window takes the row below as well.
+  const int row = std::clamp<int>(setup.formRow, 1, kScreenRows - 1);
+  OpenWindow(17, row, 45, row, gShell.BarColour, 15);
+  const std::string rememberedSent = st.sentExchange;
+  const std::string logName = LogFileName();
+
+  // The existing log is copied to the backup, complete and synced, before
+  // anything else is written.
+  std::string oldName;
+  std::string oldText;
+  if (setup.logExists) {
+    oldName = setup.foundLogName.empty() ? Sys().files->ResolveName(logName) : setup.foundLogName;
+    int error = 0;
+    std::optional<std::string> content = Sys().files->ReadFile(oldName, &error);
+    if (!content) LogFileFailed("read log", oldName, error != 0 ? error : ENOENT);
+    oldText = std::move(*content);
+    ReplaceFile(BackupFileName(), oldText, oldName);
+  }
+
+  OpenNewLog(logName);
+  ResetWorkedData();
+  ReleaseQsoLog();
+  gLogFile.QsosNotInMemory = 0;
+
+  if (setup.logExists) {
+    TextScreen& s = Screen();
+    s.Write(" Reading log:      QSOs");
+    SelectWindow(31, row, 35, row + 1);
+    gShell.LastSentExchange = st.sentExchange;
+    gQso.CallField.clear();
+    gQso.ExchangeField.clear();
+    for (std::string_view line : LogLines(oldText)) {
+      line = line.substr(0, kQsoLineMaxRead);
+      if (line.find("QSO:") != std::string_view::npos) {
+        ParseQsoLine(line);
+        s.WriteLn(IntText(gQso.QsoCount, 4));
+      }
+      DiscardPendingKeys();
+    }
+
+    if (!gQso.CallField.empty()) {
+      // The last contact read: its call, time and serial number go on.
+      gShell.LastCall = gQso.CallField.substr(0, gQso.CallField.find(' '));
+      gShell.LastHourText = gQso.HourText;
+      gShell.LastMinuteText = gQso.MinuteText;
+      gShell.ClockHourSeen = TimeValue(gQso.HourText);
+      gShell.ClockMinuteSeen = TimeValue(gQso.MinuteText);
+      if (!st.sentExchange.empty()) {
+        // A number typed in the setup wins over the log.
+        if (setup.sentEdited) st.sentExchange = rememberedSent;
+        const std::string digits = SerialDigits(st.sentExchange, "001");
+        st.serialNumber = SerialValue(digits);
+        Assign(st.sentExchange, digits + st.locator, 8);
+        gShell.LastSentExchange = st.sentExchange;
+        gShell.LastCall = gQso.CallField;
+        if (!setup.sentEdited) StepSerial(+1, false);
+      } else {
+        st.sentExchange = gShell.LastSentExchange;
+      }
+    }
+  }
+
+  PutNewLogInPlace();
+  // An older ".LOG" log goes only now that the new log stands in its place.
+  if (!oldName.empty() && !SameName(oldName, logName)) Sys().files->Remove(oldName);
+  Screen().ClrScr();
+}
+
+bool LogEditAllowed() {
+  if (gLogFile.QsosNotInMemory <= 0) return true;
+  OpenWindow(3, 14, 54, 20, 4, 15);
+  TextScreen& s = Screen();
+  s.WriteLn(" " + std::to_string(gLogFile.QsosNotInMemory) + " QSO(s) of the log file are not in memory");
+  s.WriteLn(" (memory full). Writing the log from memory");
+  s.WriteLn(" would lose them, so the log cannot be edited,");
+  s.WriteLn(" deleted from or undeleted in this run.");
+  s.WriteLn();
+  s.Write(" Any key to continue...");
+  Beep();
+  if (ReadKey() == 0) ReadKey();
+  return false;
+}
+
+bool RewriteLog() {
+  if (!LogEditAllowed()) return false;
+  ContestSettings& st = Settings();
+  OpenWindow(3, 14, 54, 20, gShell.PanelColour, 15);
+  WriteAt(14 - 2, 17 - 13, "Rewriting Log:      QSOs");
+  SelectWindow(27, 17, 31, 18);
+
+  // The current log becomes the backup, complete and synced, first.
+  const std::string logName = LogFileName();
+  int error = 0;
+  std::optional<std::string> current = Sys().files->ReadFile(logName, &error);
+  if (current) {
+    ReplaceFile(LogBaseName() + ".bak", *current, logName);
+  } else if (error != 0) {
+    LogFileFailed("read log", logName, error, UnchangedNote(logName));
+  }
+  // A log that has gone from the disk is simply written again from memory.
+  current.reset();
+
+  OpenNewLog(logName);
+  ResetWorkedData();
+  std::string previousHour = "12";
+  RewritePosition position;
+  position.previousBand = 7;
+  for (int i = 1; i <= gQso.QsoCount; ++i) {
+    const std::string r = PadRight(QsoRecordAt(i), kQsoRecordLength);
+    QsoLineValues q;
+    q.date = std::string(RecordColumn(r, kDate));
+    q.band = 7;
+    for (int b = 1; b <= 6; ++b)
+      if (RecordColumn(r, kBand).starts_with(BandLabel[static_cast<std::size_t>(b)])) {
+        q.band = b;
+        break;
+      }
+    q.mode = r[kMode.first - 1] == 'C' ? 1 : 2;
+    q.hour = std::string(RecordColumn(r, kHour));
+    q.minute = std::string(RecordColumn(r, kMinute));
+    q.call = std::string(RecordColumn(r, kCall));
+    q.sent = std::string(RecordColumn(r, kSentExchange));
+    q.rcvd = std::string(RecordColumn(r, kRcvdExchange));
+    if (q.hour != previousHour) {
+      if (q.hour < "12" && previousHour > "12") ClearWorkedMarks();
+      gLogFile.BandChangeCount = 0;
+      previousHour = q.hour;
+    }
+    position.record = i;
+    RegisterQso(RegisterForm::kRewrite, q, &position);
+    Screen().WriteLn(IntText(i, 4));
+  }
+  PutNewLogInPlace();
+
+  if (gQso.QsoCount > 0) {
+    const std::string last = PadRight(QsoRecordAt(gQso.QsoCount), kQsoRecordLength);
+    gShell.LastHourText = std::string(RecordColumn(last, kHour));
+    gShell.LastMinuteText = std::string(RecordColumn(last, kMinute));
+    gShell.ClockHourSeen = TimeValue(gShell.LastHourText);
+    gShell.ClockMinuteSeen = TimeValue(gShell.LastMinuteText);
+    gShell.LastSentExchange = std::string(RecordColumn(last, kSentExchange));
+    const std::string_view call = RecordColumn(last, kCall);
+    const std::size_t blank = call.find(' ');
+    gShell.LastCall = std::string(blank == std::string_view::npos ? call : call.substr(0, blank + 1));
+    int band = 7;
+    for (int b = 1; b <= 6; ++b)
+      if (RecordColumn(last, kBand).starts_with(BandLabel[static_cast<std::size_t>(b)])) band = b;
+    if (st.band != band) {
+      st.band = static_cast<std::int8_t>(band);
+      StepBand(0);
+    }
+    const std::string digits = SerialDigits(gShell.LastSentExchange, "000");
+    st.sentExchange = digits;
+    st.serialNumber = SerialValue(digits);
+    StepSerial(+1, true);
+  } else {
+    gShell.LastHourText = "00";
+    gShell.LastMinuteText = "00";
+    gShell.ClockHourSeen = gShell.ClockMinuteSeen = gShell.ClockSecondSeen = 73;
+    gShell.LastCall.clear();
+    gShell.LastSentExchange = "001";
+    st.serialNumber = 1;
+    StepSerial(0, true);
+  }
+  ShowBandChanges();
+  return true;
+}

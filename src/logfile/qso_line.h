@@ -1,0 +1,56 @@
+// The QSO line of the log file: its fixed columns as written, and the
+// token-wise reader that turns a line of an existing log back into the
+// values of a contact. Points, field and distance are never read: they are
+// recomputed whenever a line is registered.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The three ways a QSO is registered: logged live, read back from the log
+// at start-up, or registered again from its record when the log is
+// rewritten after an edit.
+enum class RegisterForm { kLive, kReadBack, kRewrite };
+
+// The values of one contact as the registration has prepared them.
+struct QsoLineValues {
+  int band = 7;          // 1..7
+  int mode = 1;          // 1 CW, 2 PH
+  std::string date;      // YYYY-MM-DD
+  std::string hour = "00", minute = "00";
+  std::string call;      // padded to 10
+  std::string sent;      // as the registration left it, at most 8
+  std::string rcvd;      // normalised, 8
+};
+
+// A read-back line longer than this is cut.
+inline constexpr std::size_t kQsoLineMaxRead = 102;
+
+// The line without the distance (at most 102 characters): frequency text,
+// mode, date, time, own call, sent exchange, call, received exchange, then
+// PointsText and NewFieldText.
+std::string QsoLineText(const QsoLineValues& q);
+// The 49-column record of the contact, every field padded to its width.
+std::string QsoRecordText(const QsoLineValues& q);
+// The rest of the line: the distance to the locator in whole kilometres,
+// right-aligned in 8, " km" and the line end.
+std::string DistanceText(std::string_view locator);
+
+// The line of the contact, and its record in memory: appended in the live
+// and read-back forms (while the log has room; otherwise the contact is
+// counted as held only in the file), or, in the rewrite form, points and
+// field columns of record recordIndex replaced.
+std::string FormatQsoLine(RegisterForm form, const QsoLineValues& q, int recordIndex = 0);
+
+// Band 1..6 whose frequency text the text begins with, 7 when none does.
+int BandFromFrequencyText(std::string_view text);
+// Drops the leading run of non-blanks and the blanks after it.
+void SkipToken(std::string& line);
+
+// Reads one line of an existing log into the globals the registration works
+// on (band, HourText, MinuteText, sentExchange, CallField, ExchangeField)
+// and the mode and date into q; applies the change of hour. False when the
+// line ends before the callsign (nothing is to be registered).
+bool ReadQsoLine(std::string_view line, QsoLineValues& q);
+// Reads the line and registers it (read-back form). False when dropped.
+bool ParseQsoLine(std::string_view line);
