@@ -16,7 +16,6 @@
 
 void BuildMorseTable() {}
 void ReadMessageFile() {}
-void BuildLocatorTables() {}
 void RunSetup() {}
 
 void EditLog() {}
@@ -110,4 +109,3 @@ void ProcessPendingSends() {
 }
 
 void SimReply() {}
-void RecordTrainingMistakes() {}

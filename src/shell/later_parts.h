@@ -7,7 +7,6 @@
 
 void BuildMorseTable();        // keyer
 void ReadMessageFile();        // keyer messages
-void BuildLocatorTables();     // call-area tables
 void RunSetup();               // setup wizard
 
 // Log editing, delete and undelete.
@@ -48,4 +47,5 @@ void ProcessPendingSends();
 
 // Training.
 void SimReply();
-void RecordTrainingMistakes();
+// Until its callers include it themselves.
+#include "logfile/mistakes_list.h"  // RecordTrainingMistakes

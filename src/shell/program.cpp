@@ -88,7 +88,7 @@ void StartUp() {
   ReadMessageFile();
   LoadStationList();
   CheckFreeMemory();
-  BuildLocatorTables();
+  // The call-area locator tables are constant data: nothing to build.
   RunSetup();
   gShell.BarColour = 0;
   DrawMainScreen();
