@@ -18,7 +18,7 @@ constexpr MonoNs kLongestWait = 86'400 * kNsPerSecond;
 
 }  // namespace
 
-void RealKeyboard::Pump(MonoNs timeoutNs, bool forever) {
+bool RealKeyboard::Pump(MonoNs timeoutNs, bool forever) {
   pollfd fds[2] = {{terminal_.InputFd(), POLLIN, 0}, {terminal_.ResizeFd(), POLLIN, 0}};
   timespec ts{};
   timespec* timeout = nullptr;
@@ -28,7 +28,9 @@ void RealKeyboard::Pump(MonoNs timeoutNs, bool forever) {
     ts.tv_nsec = static_cast<long>(timeoutNs % kNsPerSecond);
     timeout = &ts;
   }
-  if (ppoll(fds, 2, timeout, nullptr) <= 0) return;  // deadline, or a signal
+  const int ready = ppoll(fds, 2, timeout, nullptr);
+  if (ready == 0) return true;
+  if (ready < 0) return false;  // a signal
   if (fds[1].revents & POLLIN) {
     terminal_.HandleResize();
     terminal_.Render(screen_);
@@ -45,6 +47,7 @@ void RealKeyboard::Pump(MonoNs timeoutNs, bool forever) {
                         : std::string("cannot read the terminal: ") + std::strerror(e));
     }
   }
+  return false;
 }
 
 bool RealKeyboard::KeyPressed() {
@@ -57,19 +60,22 @@ bool RealKeyboard::KeyPressed() {
 
 bool RealKeyboard::WaitKeyUntil(MonoNs deadline) {
   terminal_.Render(screen_);
+  bool lookedAtDeadline = false;  // the tty was polled until the deadline
   for (;;) {
     if (Ready()) return true;
     const MonoNs now = clock_.Now();
     decoder_.Expire(now);
     if (Ready()) return true;
     if (now >= deadline) {
-      Pump(0);
-      decoder_.Expire(clock_.Now());
+      if (!lookedAtDeadline) {
+        Pump(0);
+        decoder_.Expire(clock_.Now());
+      }
       return Ready();
     }
     MonoNs wake = deadline;
     if (const auto pending = decoder_.Deadline()) wake = std::min(wake, *pending);
-    Pump(wake - now, deadline == kForever && !decoder_.Deadline());
+    lookedAtDeadline = Pump(wake - now, deadline == kForever && !decoder_.Deadline()) && wake == deadline;
   }
 }
 

@@ -20,8 +20,8 @@ class RealKeyboard : public Keyboard {
   // Keys are held back while the terminal is too small to show the screen.
   bool Ready() const { return decoder_.HasCode() && !terminal_.TooSmall(); }
   // Waits up to timeoutNs (for ever when forever) for input or a resize and
-  // takes in what came.
-  void Pump(MonoNs timeoutNs, bool forever = false);
+  // takes in what came; true when the time ran out with nothing.
+  bool Pump(MonoNs timeoutNs, bool forever = false);
 
   Terminal& terminal_;
   Clock& clock_;

@@ -273,11 +273,13 @@ void Terminal::Render(const TextScreen& screen) {
     return;
   }
   if (all) erase();  // also blanks whatever lies beyond 80 x 25
+  bool changed = all;
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       const Cell& cell = screen.At(c + 1, r + 1);
       if (!all && shown_[r][c] == cell) continue;
       shown_[r][c] = cell;
+      changed = true;
       const wchar_t text[2] = {glyphOf_[cell.ch], 0};
       cchar_t cc;
       setcchar(&cc, text, attrsOf_[cell.attr], pairOf_[cell.attr], nullptr);
@@ -286,6 +288,9 @@ void Terminal::Render(const TextScreen& screen) {
   }
   const int row = std::clamp(screen.CursorRow(), 1, kScreenRows) - 1;
   const int col = std::clamp(screen.CursorCol(), 1, kScreenCols) - 1;
+  if (!changed && row == cursorRow_ && col == cursorCol_) return;
+  cursorRow_ = row;
+  cursorCol_ = col;
   move(row, col);
   refresh();
 }

@@ -52,6 +52,7 @@ class Terminal {
   bool tooSmall_ = false;
   bool redrawAll_ = true;
   std::uint64_t drawnVersion_ = 0;
+  int cursorRow_ = -1, cursorCol_ = -1;
   std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
   std::array<short, 256> pairOf_{};
   std::array<unsigned, 256> attrsOf_{};
