@@ -89,9 +89,16 @@ struct SetupState {
   std::string foundLogName;
 };
 
+// Where the logs are sent, shown during the setup; Address.ini replaces
+// these (the committee's addresses are not built in).
+inline constexpr std::string_view kDefaultCwLogAddress = "cwlog@tamrod.example";
+inline constexpr std::string_view kDefaultPhoneLogAddress = "phlog@tamrod.example";
+
 struct SetupData {
   ContestSettings settings;
   SetupState state;
+  std::string CwLogAddress{kDefaultCwLogAddress};     // up to 21
+  std::string PhoneLogAddress{kDefaultPhoneLogAddress};  // up to 21
 };
 
 extern SetupData gSetup;

@@ -8,6 +8,7 @@
 #include "keyer/keyer_data.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
@@ -16,7 +17,27 @@
 
 void BuildMorseTable() {}
 void ReadMessageFile() {}
-void RunSetup() {}
+
+// Takes the port as it stands; the keys that end the step mean what they
+// mean in the step itself, so the setup goes on as it will.
+void SelectSoundAndPort() {
+  SetupState& st = gSetup.state;
+  ++st.formRow;
+  if (st.previousSetupAvailable && st.usePreviousSetup) return;
+  for (;;) {
+    const std::uint8_t c = ReadKey();
+    if (c == key::kEnter) return;
+    if (c == key::kCtrlEnter) {
+      if (st.previousSetupAvailable) st.usePreviousSetup = true;
+      return;
+    }
+    if (c == 0 && ReadKey() == key::kAltX) {
+      RestoreScreen();
+      ExitProgram(0);
+    }
+  }
+}
+void CheckCwSpeed() {}
 
 void EditLog() {}
 void DeleteLastQso() {}

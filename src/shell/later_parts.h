@@ -7,7 +7,10 @@
 
 void BuildMorseTable();        // keyer
 void ReadMessageFile();        // keyer messages
-void RunSetup();               // setup wizard
+// The keying port and sound step of the setup wizard, and the CW speed
+// check after it.
+void SelectSoundAndPort();
+void CheckCwSpeed();
 
 // Log editing, delete and undelete.
 void EditLog();

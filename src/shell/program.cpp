@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "scoring/scoring_data.h"
 #include "setup/setup_data.h"
+#include "setup/setup_wizard.h"
 #include "shell/key_map.h"
 #include "shell/later_parts.h"
 #include "shell/main_screen.h"

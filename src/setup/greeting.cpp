@@ -1,0 +1,83 @@
+#include "setup/greeting.h"
+
+#include <optional>
+
+#include "platform/cp866.h"
+#include "platform/platform.h"
+#include "setup/setup_data.h"
+#include "shell/shell_data.h"
+#include "shell/text_lines.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+
+namespace {
+
+constexpr std::size_t kGreetingNameWidth = 15;
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// An address is one word of printable ASCII that fits the line.
+bool ValidAddress(std::string_view s) {
+  if (s.empty() || s.size() > kLogAddressLength) return false;
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 33 || static_cast<unsigned char>(c) > 126) return false;
+  return true;
+}
+
+}  // namespace
+
+void LoadAddressFile() {
+  const std::optional<std::string> content = Sys().files->ReadFile(kAddressFileName);
+  if (!content) return;
+  for (const std::string& raw : SplitTextLines(*content)) {
+    const std::string_view line = Trimmed(raw);
+    const std::size_t equals = line.find('=');
+    if (line.empty() || line.front() == '#' || line.front() == ';' || equals == std::string_view::npos) continue;
+    const std::string name = UpperCase(Trimmed(line.substr(0, equals)));
+    const std::string_view value = Trimmed(line.substr(equals + 1));
+    if (!ValidAddress(value)) continue;
+    if (name == "CW") gSetup.CwLogAddress = value;
+    if (name == "PH") gSetup.PhoneLogAddress = value;
+  }
+}
+
+std::string GreetingName(std::string_view call, std::span<const GreetingEntry> table) {
+  for (const GreetingEntry& entry : table)
+    if (entry.call == call) return std::string(entry.name);
+  std::string name;
+  for (char c : call) {
+    name += ' ';
+    name += c;
+  }
+  if (name.size() < kGreetingNameWidth) name.insert(0, kGreetingNameWidth - name.size(), ' ');
+  return name;
+}
+
+void ShowGreeting() {
+  const std::string& call = Settings().ownCall;
+  if (call.empty() || (call[0] != 'R' && call[0] != 'U')) return;
+  TextScreen& s = Screen();
+  OpenWindow(40, 5, 75, 8, gShell.BarColour, 14);
+  DrawFrame(1, 1, 35, 4, 14);
+  OpenWindow(42, 6, 72, 7, 4, 14);
+  WriteAt(3, 1, "С   Н О В Ы М    Г О Д О М,"_cp866);
+  WriteAt(6, 2, GreetingName(call) + " !");
+  s.TextBackground(gShell.PanelColour);
+  s.TextColor(15);
+}
+
+void ShowSubmissionAddress() {
+  const std::string_view address =
+      Settings().emissionMode == kPhone ? gSetup.PhoneLogAddress : gSetup.CwLogAddress;
+  std::string line = " E-mail: " + Cut(address, kLogAddressLength);
+  // Text that reaches the last column would wrap and scroll the one-row
+  // window empty, so a full-length address loses the leading blank instead.
+  constexpr std::size_t kWidth = 80 - 51 + 1;
+  if (line.size() >= kWidth) line.erase(0, 1);
+  OpenWindow(51, 24, 80, 24, 4, 15);
+  Screen().Write(line);
+}
