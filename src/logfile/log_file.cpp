@@ -290,7 +290,9 @@ bool LogEditAllowed() {
   if (gLogFile.QsosNotInMemory <= 0) return true;
   OpenWindow(3, 14, 54, 20, 4, 15);
   TextScreen& s = Screen();
-  s.WriteLn(" " + std::to_string(gLogFile.QsosNotInMemory) + " QSO(s) of the log file are not in memory");
+  s.Write(" ");
+  s.Write(std::to_string(gLogFile.QsosNotInMemory));
+  s.WriteLn(" QSO(s) of the log file are not in memory");
   s.WriteLn(" (memory full). Writing the log from memory");
   s.WriteLn(" would lose them, so the log cannot be edited,");
   s.WriteLn(" deleted from or undeleted in this run.");
