@@ -73,6 +73,18 @@ void OpenLogFile(const std::string& name, FileSystem::Mode mode, const std::stri
   gLogFile.OpenLogFor = logName;
 }
 
+// Puts a complete temporary file in place of target. A failed rename leaves
+// target as it was; a failed sync of the directory after it does not.
+void RenameOver(const std::string& temp, const std::string& target, const std::string& logName) {
+  const IoStatus status = Sys().files->Rename(temp, target);
+  if (status.ok()) return;
+  if (std::string_view(status.operation) == "rename") {
+    Sys().files->Remove(temp);
+    LogFileFailed("rename " + temp + " to", target, status.error, UnchangedNote(logName));
+  }
+  LogFileFailed("sync the directory after renaming " + temp + " to", target, status.error);
+}
+
 // Opens a new log under a temporary name and writes the header.
 void OpenNewLog(const std::string& logName) {
   OpenLogFile(TemporaryName(logName), FileSystem::Mode::kCreate, logName);
@@ -85,11 +97,7 @@ void PutNewLogInPlace() {
   const std::string temp = gLogFile.OpenLogName;
   const std::string logName = gLogFile.OpenLogFor;
   CloseLog();
-  const IoStatus status = Sys().files->Rename(temp, logName);
-  if (!status.ok()) {
-    Sys().files->Remove(temp);
-    LogFileFailed("rename " + temp + " to", logName, status.error, UnchangedNote(logName));
-  }
+  RenameOver(temp, logName, logName);
 }
 
 // Writes target afresh with the content: in full under a temporary name,
@@ -110,11 +118,7 @@ void ReplaceFile(const std::string& target, std::string_view content, const std:
     LogFileFailed(action, temp, status.error, UnchangedNote(logName));
   }
   file.reset();
-  status = Sys().files->Rename(temp, target);
-  if (!status.ok()) {
-    Sys().files->Remove(temp);
-    LogFileFailed("rename " + temp + " to", target, status.error, UnchangedNote(logName));
-  }
+  RenameOver(temp, target, logName);
 }
 
 // The lines of a log as they were written: CR LF, LF or CR end a line. A
@@ -198,7 +202,14 @@ void OpenLogForAppend() {
 }
 
 void WriteLog(std::string_view text) {
-  if (!gLogFile.OpenLog) return;
+  if (!gLogFile.OpenLog) {
+    // A line never goes nowhere: without an open log it is appended on its
+    // own.
+    OpenLogForAppend();
+    WriteLog(text);
+    CloseLog();
+    return;
+  }
   const IoStatus status = gLogFile.OpenLog->Write(text);
   if (!status.ok()) OpenLogFailed(WritingReplacement() ? "write to log" : "append to log", status.error);
 }

@@ -28,8 +28,9 @@ std::string IoErrorText(int error);
 [[noreturn]] void LogFileFailed(std::string_view action, std::string_view name, int error,
                                 std::string_view note = {});
 
-// The log opened for appending one contact, the writes into the open log,
-// and the close (flushed and synced). Any failure stops the program.
+// The log opened for appending one contact, the writes into the open log
+// (a write with no log open appends on its own), and the close (flushed and
+// synced). Any failure stops the program.
 void OpenLogForAppend();
 void WriteLog(std::string_view text);
 void CloseLog();
