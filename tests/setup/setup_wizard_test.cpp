@@ -298,6 +298,27 @@ TEST(SetupWizard, CompletePreviousSetupAsksOnlyTheCallAndTheConfirmation) {
   EXPECT_TRUE(w.fake().files.Get("RA3ABC.BAK"));
 }
 
+TEST(SetupWizard, CtrlEnterTakesThePreviousSetupWhereOffered) {
+  struct Case {
+    std::size_t step;  // answered with Ctrl+Enter in place of Enter
+    std::string keys;
+    bool taken;
+    int waitingStep;
+  };
+  const Case cases[] = {
+      {0, kCtrlEnter, true, 2},  {1, kCtrlEnter, true, 2},     {3, kCtrlEnter, true, 14},
+      {4, kCtrlEnter, true, 14}, {5, kCtrlEnter, true, 14},    {6, "n\n", true, 14},
+      {7, "\n\n\n", false, 8}, {8, "\n\n\n", false, 9},      {9, kCtrlEnter, true, 14},
+      {10, kCtrlEnter, true, 14}, {11, kCtrlEnter, true, 14}, {13, kCtrlEnter, false, 14},
+  };
+  for (const Case& c : cases) {
+    Wizard w(kFullIni, kFullLog);
+    w.Run(Keys(kPreviousWalk, c.step) + c.keys);
+    EXPECT_EQ(gSetup.state.usePreviousSetup, c.taken) << c.step;
+    EXPECT_EQ(w.Step(), c.waitingStep) << c.step;
+  }
+}
+
 TEST(SetupWizard, CtrlEnterWithAChangedCallTakesNoPreviousSetup) {
   Wizard w(kFullIni, kFullLog);
   w.Run(std::string(kEnter) + kEnter + "\b\bXY" + kCtrlEnter);
