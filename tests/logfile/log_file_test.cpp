@@ -113,6 +113,25 @@ TEST_F(LogFileTest, ReadBackDiscardsKeysAndKeepsATypedSerial) {
   EXPECT_EQ(Screen().RowText(gSetup.state.formRow).substr(16, 23), " Reading log:      QSOs");
 }
 
+TEST_F(LogFileTest, SerialAfterASentExchangeWithoutALetter) {
+  // The digits still give the serial number, at start-up and after a
+  // rewrite; an exchange that starts with a letter gives 001 or 000.
+  const std::string log = LogHeaderText() +
+                          "QSO: 14000 CW 2026-12-22 1200 RK3AWL        123        UA3ABC        001KO86\r\n";
+  logtest::StartWith(files(), &log);
+  EXPECT_EQ(Settings().sentExchange, "124KO85");
+  ASSERT_TRUE(RewriteLog());
+  EXPECT_EQ(Settings().sentExchange, "124KO85");
+  ReplaceQsoColumns(1, QsoRecordAt(1).substr(10, 19) + "KO85    " + QsoRecordAt(1).substr(37, 8));
+  ASSERT_TRUE(RewriteLog());
+  EXPECT_EQ(Settings().sentExchange, "001KO85");
+  Restart();
+  const std::string letterFirst = LogHeaderText() +
+                                  "QSO: 14000 CW 2026-12-22 1200 RK3AWL        KO85       UA3ABC        001KO86\r\n";
+  logtest::StartWith(files(), &letterFirst);
+  EXPECT_EQ(Settings().sentExchange, "002KO85");
+}
+
 TEST_F(LogFileTest, EditingABandMovesTheFieldBonus) {
   ThreeContacts();
   LogContact("UA3DDD", "4KO91", 3, "12", "04");
