@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The real tamrod in tmux: through the previous setup to the main screen,
+# a partly typed callsign shows its matches in the partial-call panel, Tab
+# completes the one match, and the entry line is drawn in its colours.
+# Usage: main_screen_entry.sh path/to/tamrod
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux not installed"
+  exit 0
+fi
+[ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
+bin=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+work=$(mktemp -d)
+sock="tamrod-entry-$$-$RANDOM"
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1"
+  tm capture-pane -p -t run 2>/dev/null
+  exit 1
+}
+screen() { tm capture-pane -p -t run; }
+wait_for() {
+  local i
+  for i in $(seq 1 100); do
+    screen 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
+# Phone, OPERATING, 14 MHz; the log's header completes the previous setup.
+printf 'TEST\r\nRA3ABC\r\n3211011\r\n001KO85\r\nT1914040100\r\n' >"$work/Tamrod.ini"
+printf '%s\r\n' "START-OF-LOG: 2.0" "CALLSIGN: RA3ABC" "SECTION (QTH-loc): KO85" "QTH: Moscow" "OP1: Ivan" \
+  "ADDRESS: Lenina 1" >"$work/RA3ABC.CBR"
+
+tm new-session -d -s run -x 80 -y 25 \
+  "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$bin'; echo \$? > '$work/exit'; sleep 60" || fail "tmux did not start"
+wait_for "kB of free memory" || fail "no free-memory screen"
+tm send-keys -t run Space
+wait_for "TEST" || fail "no title step"
+tm send-keys -t run C-j
+wait_for "for previous setup" || fail "no previous setup offered"
+tm send-keys -t run C-j
+wait_for "OK? (Y/N)" || fail "no final question"
+tm send-keys -t run y
+wait_for "Alt+H = HELP" || fail "no main screen"
+
+# "UA3" matches six stations of the list; "UA3T" two; "UA3TY" one.
+tm send-keys -t run U A 3
+wait_for "UA3TOA" || fail "partial-call panel does not show UA3TOA"
+for call in UA3TYS UA3FQR UA3JGQ UA3NC UA3ABC/P; do
+  screen | grep -qF "$call" || fail "partial-call panel lacks $call"
+done
+tm send-keys -t run T Y
+sleep 0.5
+screen | grep -qF "UA3TOA" && fail "UA3TOA still shown after UA3TY"
+tm send-keys -t run Tab
+sleep 0.5
+row21=$(screen | sed -n 21p)
+echo "$row21" | grep -qF "UA3TYS" || fail "Tab did not complete the call: $row21"
+
+# Colours: the entry line is blue on light grey (inverse video).
+row21c=$(tm capture-pane -p -e -t run | sed -n 21p)
+echo "$row21c" | grep -qE $'\e\\[(0;)?34;47m|\e\\[34m\e\\[47m|\e\\[47m\e\\[34m|\e\\[34;47m' ||
+  echo "$row21c" | grep -qE '34.*47|47.*34' || fail "entry line not drawn blue on light grey: $row21c"
+
+# Alt+X opens the quit question; "y" ends the program with exit code 0.
+tm send-keys -t run M-x
+sleep 0.5
+tm send-keys -t run y
+for i in $(seq 1 50); do
+  [ -s "$work/exit" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
+echo "PASS"
