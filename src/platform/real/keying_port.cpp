@@ -1,19 +1,165 @@
 #include "platform/real/keying_port.h"
 
-bool RealKeyingPort::Select(int port, std::string* notice) {
-  if (port == 7) return true;
-  if (notice) {
-    if (port >= 1 && port <= 4) {
-      *notice = "COM" + std::to_string(port) + ": serial keying is not built yet, working as NONE";
-    } else if (port >= 5 && port <= 6) {
-      *notice = "LPT" + std::to_string(port - 4) + ": parallel keying is not built yet, working as NONE";
-    } else {
-      *notice = "no such keying port, working as NONE";
-    }
-  }
-  return false;
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/real/files.h"
+#include "platform/real/ports_ini.h"
+
+namespace {
+
+// The untranslated text, so a notice stays plain ASCII whatever the locale.
+std::string ErrorText(int error) {
+  const char* text = strerrordesc_np(error);
+  return text ? text : "error " + std::to_string(error);
 }
 
-void RealKeyingPort::Write(std::uint8_t) {}
+int Ioctl(int fd, unsigned long request, void* arg) {
+  int r;
+  do r = ioctl(fd, request, arg);
+  while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
+}
 
-std::uint8_t RealKeyingPort::ReadControl() { return 0; }
+int SerialLines(std::uint8_t value) { return ((value & 1) ? TIOCM_DTR : 0) | ((value & 2) ? TIOCM_RTS : 0); }
+
+}  // namespace
+
+RealKeyingPort::RealKeyingPort(std::string directory) : directory_(std::move(directory)) {}
+
+RealKeyingPort::~RealKeyingPort() { Close(); }
+
+std::string RealKeyingPort::Describe(int error) const {
+  return PortName(port_) + " (" + device_ + "): " + ErrorText(error);
+}
+
+bool RealKeyingPort::Select(int port, std::string* notice) {
+  std::string note;
+  auto addNote = [&note](const std::string& s) { note += (note.empty() ? "" : "; ") + s; };
+
+  PortDevices devices;
+  if (port >= 1 && port <= 6) {
+    RealFileSystem dir(directory_);
+    int readError = 0;
+    if (auto text = dir.ReadFile(kPortsIniName, &readError)) {
+      devices = ParsePortsIni(*text);
+    } else if (readError != 0) {
+      devices.notices.push_back(std::string(kPortsIniName) + ": " + ErrorText(readError));
+    }
+  }
+
+  bool ok = true;
+  if (port < 1 || port > 7) {
+    Close();
+    addNote(PortName(port) + ": no such keying port");
+    ok = false;
+  } else if (port == 7) {
+    Close();
+    port_ = 7;
+  } else {
+    std::string path = devices.device[port - 1];
+    if (!path.empty() && path.front() != '/' && directory_ != ".") path = directory_ + "/" + path;
+    const Kind kind = port <= 4 ? Kind::kSerial : Kind::kParallel;
+    // The same device again stays open: closing and opening a serial port
+    // would pulse its lines.
+    if (!(fd_ >= 0 && port_ == port && device_ == path)) {
+      Close();
+      port_ = port;
+      device_ = path;
+      if (const int error = Open(kind, path); error != 0) {
+        addNote(Describe(error));
+        ok = false;
+      }
+    } else if (kind == Kind::kParallel) {
+      Ioctl(fd_, PPRCONTROL, &control_);
+    }
+  }
+  failure_.clear();
+
+  if (!devices.notices.empty()) {
+    std::string first = devices.notices.front();
+    if (devices.notices.size() > 1) first += " (and " + std::to_string(devices.notices.size() - 1) + " more)";
+    addNote(first);
+  }
+  if (notice) *notice = note;
+  return ok;
+}
+
+int RealKeyingPort::Open(Kind kind, const std::string& path) {
+  const int flags = kind == Kind::kSerial ? O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC : O_RDWR | O_CLOEXEC;
+  const int fd = open(path.c_str(), flags);
+  if (fd < 0) return errno;
+  int error = 0;
+  if (kind == Kind::kSerial) {
+    // The kernel raises DTR and RTS when a serial port is opened: both go
+    // down at once. A device without modem lines fails here.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    error = Ioctl(fd, TIOCMBIC, &lines);
+    // HUPCL makes the kernel drop the lines should the program end without
+    // closing the port.
+    termios t{};
+    if (error == 0 && tcgetattr(fd, &t) == 0 && !(t.c_cflag & HUPCL)) {
+      t.c_cflag |= HUPCL;
+      tcsetattr(fd, TCSANOW, &t);
+    }
+  } else {
+    error = Ioctl(fd, PPCLAIM, nullptr);
+    if (error == 0) {
+      error = Ioctl(fd, PPRCONTROL, &control_);
+      if (error != 0) Ioctl(fd, PPRELEASE, nullptr);
+    }
+  }
+  if (error != 0) {
+    close(fd);
+    return error;
+  }
+  fd_ = fd;
+  kind_ = kind;
+  return 0;
+}
+
+void RealKeyingPort::Write(std::uint8_t value) {
+  if (fd_ < 0) return;
+  int error = 0;
+  if (kind_ == Kind::kSerial) {
+    int on = SerialLines(value);
+    int off = (TIOCM_DTR | TIOCM_RTS) & ~on;
+    if (off != 0) error = Ioctl(fd_, TIOCMBIC, &off);
+    if (error == 0 && on != 0) error = Ioctl(fd_, TIOCMBIS, &on);
+  } else {
+    error = Ioctl(fd_, PPWCONTROL, &value);
+  }
+  if (error != 0) Fail(error);
+}
+
+std::uint8_t RealKeyingPort::ReadControl() { return kind_ == Kind::kParallel ? control_ : 0; }
+
+void RealKeyingPort::Fail(int error) {
+  const std::string why = Describe(error);
+  Close();
+  failure_ = why;
+}
+
+void RealKeyingPort::Close() {
+  if (fd_ >= 0) {
+    if (kind_ == Kind::kSerial) {
+      int lines = TIOCM_DTR | TIOCM_RTS;
+      Ioctl(fd_, TIOCMBIC, &lines);
+    } else {
+      // Strobe and initialise off, select-in set: PTT and key released.
+      std::uint8_t idle = static_cast<std::uint8_t>((control_ & 0xF0) | 0x08);
+      Ioctl(fd_, PPWCONTROL, &idle);
+      Ioctl(fd_, PPRELEASE, nullptr);
+    }
+    close(fd_);
+  }
+  fd_ = -1;
+  kind_ = Kind::kNone;
+  control_ = 0;
+}

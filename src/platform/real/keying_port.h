@@ -1,12 +1,55 @@
-// The keying port. This version keys nothing: NONE works, and a serial or
-// parallel port is refused with a notice, so the keyer runs as NONE.
+// The keying port on Linux. COM1-COM4 are serial devices whose DTR line keys
+// the transmitter and whose RTS line is PTT (bit 0 and bit 1 of the byte the
+// keyer writes to the modem control register); LPT1 and LPT2 are parallel
+// ports through ppdev, written as their control register. The devices are
+// /dev/ttyS0-3 and /dev/parport0-1 unless Ports.ini in the working directory
+// maps them elsewhere. A port that fails while the program runs (a USB
+// adapter pulled out) is dropped quietly and the keyer goes on as NONE.
 #pragma once
+
+#include <string>
 
 #include "platform/platform.h"
 
 class RealKeyingPort : public KeyingPort {
  public:
+  // Ports.ini and relative device paths are looked up in the directory.
+  explicit RealKeyingPort(std::string directory = ".");
+  ~RealKeyingPort() override;
+  RealKeyingPort(const RealKeyingPort&) = delete;
+  RealKeyingPort& operator=(const RealKeyingPort&) = delete;
+
+  // Opens the port (1..6) or none (7). The notice names the device and the
+  // system error when the port cannot be opened (false), and carries the
+  // lines of Ports.ini that were ignored (also with true).
   bool Select(int port, std::string* notice) override;
+  // Serial: DTR := bit 0, RTS := bit 1, the other bits are ignored.
+  // Parallel: the byte goes to the control register.
   void Write(std::uint8_t value) override;
+  // The parallel control register as read when the port was selected; 0 for
+  // a serial port or none.
   std::uint8_t ReadControl() override;
+
+  // Transmitter off (serial lines down; parallel: the idle pattern over the
+  // upper bits read at selection) and the device given back. Safe to repeat.
+  void Close();
+  // The port in use (1..6), or 7 when none is.
+  int Active() const { return fd_ >= 0 ? port_ : 7; }
+  // Why the port stopped while in use, empty when it did not.
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  enum class Kind { kNone, kSerial, kParallel };
+
+  int Open(Kind kind, const std::string& path);
+  void Fail(int error);
+  std::string Describe(int error) const;
+
+  std::string directory_;
+  Kind kind_ = Kind::kNone;
+  int fd_ = -1;
+  int port_ = 7;
+  std::string device_;
+  std::uint8_t control_ = 0;
+  std::string failure_;
 };

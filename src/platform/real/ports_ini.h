@@ -1,0 +1,28 @@
+// Ports.ini: the optional map from the keying port names to devices, one
+// NAME=DEVICE a line (COM1-COM4, LPT1, LPT2 in any letter case). USB serial
+// adapters are the usual reason for it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr const char* kPortsIniName = "Ports.ini";
+
+struct PortDevices {
+  // Index port - 1: COM1..COM4, LPT1, LPT2.
+  std::array<std::string, 6> device{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
+                                    "/dev/ttyS3", "/dev/parport0", "/dev/parport1"};
+  // One line for each line of the file that was ignored.
+  std::vector<std::string> notices;
+};
+
+// The devices with the lines of the file applied over the defaults. Blank
+// lines and lines starting with '#' are skipped; a later line for the same
+// port wins. Any bytes are survived: CR LF, LF or CR line ends, NULs, long
+// lines.
+PortDevices ParsePortsIni(std::string_view text);
+
+// "COM1".."COM4", "LPT1", "LPT2", "NONE" for ports 1..7; "port N" otherwise.
+std::string PortName(int port);

@@ -1,0 +1,237 @@
+// The real keying port. No real serial or parallel port is ever opened:
+// COM and LPT names are mapped to ptys through Ports.ini, and the modem and
+// ppdev ioctls, which a pty refuses, are answered by a preloaded shim in a
+// child process that logs what the lines do.
+#include "platform/real/keying_port.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/real/ports_ini.h"
+
+namespace {
+
+TEST(PortsIni, Table) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<int, std::string>> devices;  // port, device expected
+    std::vector<std::string> notices;
+  };
+  const std::vector<Case> cases = {
+      {"empty file keeps the defaults", "", {{1, "/dev/ttyS0"}, {4, "/dev/ttyS3"}, {5, "/dev/parport0"}, {6, "/dev/parport1"}}, {}},
+      {"one mapping, CR LF", "COM1=/dev/ttyUSB0\r\n", {{1, "/dev/ttyUSB0"}, {2, "/dev/ttyS1"}}, {}},
+      {"any letter case, spaces around", "  com2 = /dev/ttyACM0 \nLpt2\t=\t/dev/parport3\n",
+       {{2, "/dev/ttyACM0"}, {6, "/dev/parport3"}, {5, "/dev/parport0"}}, {}},
+      {"comments and blank lines", "# keying\n\n   # also this\r\nCOM3=/dev/a\n", {{3, "/dev/a"}}, {}},
+      {"CR-only line ends count lines", "COM1=/dev/a\rbad\rCOM4=/dev/b", {{1, "/dev/a"}, {4, "/dev/b"}},
+       {"Ports.ini line 2 ignored: NAME=DEVICE expected"}},
+      {"later line wins", "COM1=/dev/a\nCOM1=/dev/b\n", {{1, "/dev/b"}}, {}},
+      {"device path keeps inner spaces and '='", "LPT1=/dev/my port=1\n", {{5, "/dev/my port=1"}}, {}},
+      {"byte order mark", "\xEF\xBB\xBF" "COM1=/dev/u\n", {{1, "/dev/u"}}, {}},
+      {"malformed lines each get a notice",
+       "COM1\nCOM5=/dev/x\nCOM2=\n\nLPT1=/dev/a\x01" "b\nNONE=/dev/y\n",
+       {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}, {5, "/dev/parport0"}},
+       {"Ports.ini line 1 ignored: NAME=DEVICE expected",
+        "Ports.ini line 2 ignored: unknown port \"COM5\" (COM1-COM4, LPT1, LPT2)",
+        "Ports.ini line 3 ignored: no device after COM2=",
+        "Ports.ini line 5 ignored: control character in the device name",
+        "Ports.ini line 6 ignored: unknown port \"NONE\" (COM1-COM4, LPT1, LPT2)"}},
+      {"garbage name is cut and made printable", std::string("\0\x1b[2Jxxxxxxxxxxxxxxxxxxxx=/dev/a\n", 30),
+       {{1, "/dev/ttyS0"}},
+       {"Ports.ini line 1 ignored: unknown port \"??[2Jxxxxxxx...\" (COM1-COM4, LPT1, LPT2)"}},
+      {"a long line", "COM1=/" + std::string(5000, 'd') + "\n", {{1, "/" + std::string(5000, 'd')}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PortDevices got = ParsePortsIni(c.text);
+    for (const auto& [port, device] : c.devices) EXPECT_EQ(got.device[port - 1], device) << PortName(port);
+    EXPECT_EQ(got.notices, c.notices);
+  }
+}
+
+class KeyingPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tamrod-ports-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    for (int fd : masters_) close(fd);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  // A pty slave to stand for a serial or parallel device; its master stays
+  // open for the test.
+  std::string NewPty() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "";
+    masters_.push_back(master);
+    return ptsname(master);
+  }
+  void PutFile(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  }
+  static std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  // Runs the driver with the shim preloaded; its output lines.
+  std::vector<std::string> Drive(const std::string& commands, const std::string& env = "") {
+    const std::string out = dir_ + "/driver.out";
+    const std::string cmd = "env LD_PRELOAD='" TAMROD_MODEM_SHIM "' MODEM_SHIM_LOG='" + Log() +
+                            "' MODEM_SHIM_UNPLUG='" + dir_ + "/unplugged' "
+                            "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" " +
+                            env + " '" TAMROD_KEYING_PORT_DRIVER "' '" + dir_ + "' " + commands + " > '" + out + "'";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+    return Lines(ReadText(out), false);
+  }
+  std::string Log() const { return dir_ + "/shim.log"; }
+  // The shim's log without the time stamps.
+  std::vector<std::string> LogLines() const { return Lines(ReadText(Log()), true); }
+
+  static std::vector<std::string> Lines(const std::string& text, bool dropStamp) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (dropStamp && line.find(' ') != std::string::npos) line = line.substr(line.find(' ') + 1);
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::string dir_;
+  std::vector<int> masters_;
+};
+
+TEST_F(KeyingPortTest, MissingDeviceGivesNoticeAndWorksAsNone) {
+  PutFile("Ports.ini", "COM1=" + dir_ + "/ttyUSB0\r\n");
+  RealKeyingPort port(dir_);
+  std::string notice;
+  EXPECT_FALSE(port.Select(1, &notice));
+  EXPECT_EQ(notice, "COM1 (" + dir_ + "/ttyUSB0): No such file or directory");
+  EXPECT_EQ(port.Active(), 7);
+  port.Write(3);  // nothing to write to, nothing happens
+  EXPECT_EQ(port.ReadControl(), 0);
+
+  EXPECT_TRUE(port.Select(7, &notice));
+  EXPECT_EQ(notice, "");
+  EXPECT_FALSE(port.Select(9, &notice));
+  EXPECT_EQ(notice, "port 9: no such keying port");
+}
+
+TEST_F(KeyingPortTest, RelativeDevicePathAndIgnoredLinesInTheNotice) {
+  // A file name in another letter case is the same file, as for every file
+  // of the program.
+  PutFile("PORTS.INI", "LPT2 /dev/x\nLPT2=nodevice\nfoo=bar\n");
+  RealKeyingPort port(dir_);
+  std::string notice;
+  EXPECT_FALSE(port.Select(6, &notice));
+  EXPECT_EQ(notice, "LPT2 (" + dir_ + "/nodevice): No such file or directory; "
+                    "Ports.ini line 1 ignored: NAME=DEVICE expected (and 1 more)");
+}
+
+TEST_F(KeyingPortTest, DeviceWithoutModemLinesIsRefused) {
+  const std::string pty = NewPty();
+  ASSERT_FALSE(pty.empty());
+  PutFile("Ports.ini", "COM2=" + pty + "\nCOM3=/dev/null\n");
+  RealKeyingPort port(dir_);
+  std::string notice;
+  EXPECT_FALSE(port.Select(2, &notice));
+  EXPECT_EQ(notice, "COM2 (" + pty + "): Inappropriate ioctl for device");
+  EXPECT_FALSE(port.Select(3, &notice));
+  EXPECT_EQ(notice, "COM3 (/dev/null): Inappropriate ioctl for device");
+  EXPECT_EQ(port.Active(), 7);
+}
+
+TEST_F(KeyingPortTest, SerialBytesDriveDtrAndRts) {
+  std::vector<std::string> pty;
+  for (int i = 0; i < 4; ++i) pty.push_back(NewPty());
+  ASSERT_FALSE(pty[3].empty());
+  PutFile("Ports.ini", "COM1=" + pty[0] + "\r\ncom2=" + pty[1] + "\r\nCom3=" + pty[2] + "\r\nCOM4=" + pty[3] + "\r\n");
+
+  // Every COM port opens its own device with both lines down at once.
+  EXPECT_EQ(Drive("select:1 select:2 select:3 select:4"),
+            (std::vector<std::string>{"select 1 ok ", "select 2 ok ", "select 3 ok ", "select 4 ok "}));
+  std::vector<std::string> expected;
+  for (int i = 0; i < 4; ++i) {
+    expected.push_back("open " + pty[i] + " DTR=1 RTS=1");
+    expected.push_back("lines DTR=0 RTS=0");
+    expected.push_back("lines DTR=0 RTS=0");  // closed with the lines down
+    expected.push_back("close DTR=0 RTS=0");
+  }
+  EXPECT_EQ(LogLines(), expected);
+
+  // Each byte leaves exactly its two lines: bit 0 DTR (key), bit 1 RTS
+  // (PTT); the upper bits are not lines of the port.
+  unlink(Log().c_str());
+  const std::vector<int> bytes = {0, 2, 3, 2, 3, 0, 1, 3, 1, 0xFE, 0xFF, 2, 0};
+  std::string commands = "select:3";
+  for (int b : bytes) commands += " write:" + std::to_string(b);
+  commands += " read";
+  EXPECT_EQ(Drive(commands).back(), "control 0");
+  const std::vector<std::string> log = LogLines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "open " + pty[2] + " DTR=1 RTS=1");
+  EXPECT_EQ(log[1], "lines DTR=0 RTS=0");
+  std::string last = log[1];
+  std::size_t w = 0;
+  for (std::size_t i = 2; i < log.size(); ++i) {
+    if (log[i].rfind("lines ", 0) == 0) last = log[i];
+    if (log[i].rfind("write ", 0) != 0) continue;
+    ASSERT_LT(w, bytes.size());
+    const int b = bytes[w++];
+    EXPECT_EQ(log[i], "write " + std::to_string(b));
+    EXPECT_EQ(last, "lines DTR=" + std::to_string(b & 1) + " RTS=" + std::to_string((b >> 1) & 1)) << "byte " << b;
+  }
+  EXPECT_EQ(w, bytes.size());
+  EXPECT_EQ(log.back(), "close DTR=0 RTS=0");
+}
+
+TEST_F(KeyingPortTest, ParallelControlRegisterReadOnceAndReleased) {
+  const std::string pty = NewPty();
+  ASSERT_FALSE(pty.empty());
+  PutFile("Ports.ini", "LPT1=" + pty + "\n");
+  EXPECT_EQ(Drive("select:5 read write:0xE8 write:0xED write:0xE5 read close read", "MODEM_SHIM_CONTROL=0xE7"),
+            (std::vector<std::string>{"select 5 ok ", "control 231", "control 231", "control 0"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"open " + pty + " DTR=1 RTS=1", "claim", "control 232", "write 0xE8",
+                                                  "control 237", "write 0xED", "control 229", "write 0xE5",
+                                                  // closing leaves the idle pattern over the upper bits read at selection
+                                                  "control 232", "release", "close DTR=1 RTS=1"}));
+}
+
+TEST_F(KeyingPortTest, AdapterPulledOutStopsThePortQuietlyAndSelectReopens) {
+  const std::string pty = NewPty();
+  ASSERT_FALSE(pty.empty());
+  PutFile("Ports.ini", "COM1=" + pty + "\n");
+  const std::vector<std::string> out =
+      Drive("select:1 write:3 unplug write:2 write:3 write:0 status replug write:3 select:1 write:3 status");
+  EXPECT_EQ(out, (std::vector<std::string>{"select 1 ok ", "active 7 failure COM1 (" + pty + "): Input/output error",
+                                           "select 1 ok ", "active 1 failure "}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"open " + pty + " DTR=1 RTS=1", "lines DTR=0 RTS=0",
+                                                  "lines DTR=1 RTS=1", "write 3",
+                                                  // the failing write, and the lines-off attempt when giving up
+                                                  "eio", "eio", "close DTR=1 RTS=1", "write 2",
+                                                  // no further attempts, even after the adapter is back
+                                                  "write 3", "write 0", "write 3",
+                                                  // until the port is selected again
+                                                  "open " + pty + " DTR=1 RTS=1", "lines DTR=0 RTS=0",
+                                                  "lines DTR=1 RTS=1", "write 3", "lines DTR=0 RTS=0",
+                                                  "close DTR=0 RTS=0"}));
+}
+
+}  // namespace
