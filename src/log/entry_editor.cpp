@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "keyer/help_screen.h"
 #include "keyer/keyer_data.h"
 #include "log/dupe_check.h"
 #include "log/qso_data.h"
@@ -9,6 +10,7 @@
 #include "logfile/logfile_data.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "scoring/score_table.h"
 #include "setup/setup_data.h"
 #include "shell/later_parts.h"
 #include "shell/main_screen.h"

@@ -2,14 +2,17 @@
 
 #include <array>
 
+#include "keyer/help_screen.h"
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
+#include "log/log_editor.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "scoring/score_table.h"
 #include "setup/setup_data.h"
 #include "shell/later_parts.h"
 #include "shell/main_screen.h"

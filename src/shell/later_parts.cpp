@@ -1,8 +1,7 @@
 // Placeholders for operations whose rooms are still to come. Each does the
 // least that keeps the start-up and the main loop running: nothing, except
-// the quit dialogue, which leaves the program, and the Enter, Ins and queued
-// requests, which move between the fields and log a complete contact
-// without sending anything.
+// the Enter, Ins and queued requests, which move between the fields and log
+// a complete contact without sending anything.
 #include "shell/later_parts.h"
 
 #include "keyer/keyer_data.h"
@@ -39,22 +38,8 @@ void SelectSoundAndPort() {
 }
 void CheckCwSpeed() {}
 
-void EditLog() {}
-void DeleteLastQso() {}
-void UndeleteQso() {}
-
-void ConfirmQuit() {
-  RestoreScreen();
-  ExitProgram(0);
-}
-
-void ToggleHelp() {}
-void ShowHelp() {}
-void PageHelp(std::uint8_t) {}
-void EditSpeed() {}
 void EditPttDelay() {}
 void EditAutoCqPause() {}
-void EditCutLetter(int) {}
 
 void EditMessages() {}
 std::string_view MessageSlot(int) { return {}; }

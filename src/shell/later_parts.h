@@ -12,22 +12,9 @@ void ReadMessageFile();        // keyer messages
 void SelectSoundAndPort();
 void CheckCwSpeed();
 
-// Log editing, delete and undelete.
-void EditLog();
-void DeleteLastQso();
-void UndeleteQso();
-
-// The quit dialogue: returns when the operator declines.
-void ConfirmQuit();
-
-// The help panel and the keyer's settings panels.
-void ToggleHelp();
-void ShowHelp();
-void PageHelp(std::uint8_t scan);  // key::kPgUp or key::kPgDn
-void EditSpeed();
+// The keyer's settings panels.
 void EditPttDelay();
 void EditAutoCqPause();
-void EditCutLetter(int digit);  // 0, 1 or 9
 
 // Messages and the operating styles.
 void EditMessages();

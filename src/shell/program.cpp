@@ -7,6 +7,7 @@
 #include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
+#include "log/log_editor.h"
 #include "log/qso_data.h"
 #include "logfile/log_file.h"
 #include "logfile/logfile_data.h"

@@ -1,0 +1,103 @@
+#include "scoring/score_table.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "log/qso_log.h"
+#include "logfile/log_file.h"
+#include "platform/platform.h"
+#include "scoring/qso_score.h"
+#include "scoring/scoring_data.h"
+#include "setup/settings_file.h"
+#include "setup/setup_data.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+
+namespace {
+
+constexpr int kQuitRow = 22;
+constexpr int kQuitLeft = 9, kQuitRight = 48;
+constexpr std::uint8_t kRed = 4, kWhite = 15, kLightCyan = 11;
+constexpr char kHorizontalLine = '\xC4';
+
+void Line(std::string& out, std::string_view text) {
+  out += text;
+  out += "\r\n";
+}
+
+// The bottom frame line under the dialogue, as the main screen draws it.
+void RedrawFrameLine() {
+  TextScreen& s = Screen();
+  // A window one column wider than the line, so that its last character
+  // does not scroll the row away.
+  SelectWindow(kQuitLeft, kQuitRow, kQuitRight + 1, kQuitRow);
+  s.TextBackground(gShell.PanelColour);
+  s.TextColor(gShell.TextColour);
+  s.Write(std::string(kQuitRight - kQuitLeft + 1, kHorizontalLine));
+  SelectWindow(kQuitLeft, kQuitRow, kQuitRight, kQuitRow);
+  s.TextColor(gShell.PanelColour);
+  s.TextBackground(gShell.TextColour);
+}
+
+}  // namespace
+
+std::string ScoreTableText() {
+  const std::string hyphens24(24, '-');
+  std::string out;
+  Line(out, hyphens24);
+  Line(out, "      SCORE  TABLE");
+  Line(out, hyphens24);
+  Line(out, "Band QSOs  Points  Bonus");
+  Line(out, hyphens24);
+  for (int b = 1; b <= 6; ++b) {
+    const BandStat& stat = gScoring.BandStats[static_cast<std::size_t>(b)];
+    Line(out, std::string(BandLabel[static_cast<std::size_t>(b)]) + IntText(stat.qsos, 7) +
+                  IntText(WeightedBandPoints(b), 7) + IntText(stat.bonus, 7));
+  }
+  Line(out, "");
+  const std::int64_t weighted = WeightedPointsSum();
+  Line(out, "Sum:" + IntText(gScoring.TotalQsos, 7) + IntText(weighted, 7) + IntText(gScoring.TotalBonus, 7));
+  Line(out, std::string(25, '-'));
+  const std::int64_t finalScore = Real48Round(ComputeFinalScore());
+  Line(out, "FINAL SCORE: " + IntText(weighted, 5) + " + " + IntText(gScoring.TotalBonus) + " = " +
+                IntText(finalScore));
+  Line(out, "");
+  Line(out, "  This is to certify that I (we) have observed");
+  Line(out, "all the Rules and regulations of this Contest.");
+  Line(out, "  Operator(s):");
+  return out;
+}
+
+void WriteScoreTable() { WriteLog(ScoreTableText()); }
+
+void ConfirmQuit() {
+  OpenWindow(kQuitLeft, kQuitRow, kQuitRight, kQuitRow, kRed, kWhite);
+  Screen().Write("   Do you really want to quit?  (Y/N)");
+  const std::uint8_t first = ReadKey();
+  if (UpCase(static_cast<char>(first)) != 'Y') {
+    // The second code of an extended key belongs to this answer too.
+    if (first == 0) ReadKey();
+    RedrawFrameLine();
+    return;
+  }
+
+  OpenWindow(1, 1, 80, 25, gShell.BarColour, kLightCyan);
+  const int x = 1 + Sys().random->Below(40);
+  const int y = 1 + Sys().random->Below(20);
+  WriteAt(x, y, "GOOD LUCK IN THE CONTEST !");
+  WriteAt(x + 19, y + 1, "73! de VELKOR");
+
+  SaveSettingsFile();
+  // A failure here stops the program with the error report: the log must
+  // not be taken for closed when its closing lines are missing.
+  OpenLogForAppend();
+  WriteLog("END-OF-LOG:\r\n");
+  WriteLog("\r\n");
+  WriteScoreTable();
+  CloseLog();
+
+  DelayMs(400 * Settings().calibration / 100);
+  RestoreScreen();
+  ExitProgram(0);
+}
