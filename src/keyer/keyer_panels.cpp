@@ -1,5 +1,6 @@
 #include "keyer/keyer_panels.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
+#include "log/entry_editor.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -17,6 +19,24 @@ namespace {
 constexpr std::size_t kDateLength = 10;
 
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+// The status line under a closed panel: empty, or the half-baud notice where
+// the "*" key shows it and clears it.
+void ClearStatusLine(int x1) {
+  OpenWindow(x1, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+  if (gKeyer.HalfBaudOn) {
+    OpenWindow(60, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+    Screen().Write("Half-baud sending");
+  }
+}
+
+// The step whose label is the figure, or 0 when no step carries it.
+int StepOfLabel(const std::string& figure) {
+  for (int k = kFastestSpeedStep; k <= kSlowestSpeedStep; ++k) {
+    if (SpeedLabels[static_cast<std::size_t>(k)] == figure) return k;
+  }
+  return 0;
+}
 }  // namespace
 
 void StepSpeed(int direction) {
@@ -90,4 +110,84 @@ void EditDate() {
   gShell.TodayDate = text;
   OpenWindow(56, 21, 80, 21, CwMode() ? gShell.BarColour : gShell.PanelColour, gShell.TextColour);
   PlaceEntryCursor();
+}
+
+void EditSpeed() {
+  TextScreen& s = Screen();
+  const int step = std::clamp<int>(Settings().speedIndex, kFastestSpeedStep, kSlowestSpeedStep);
+  const std::string label(SpeedLabels[static_cast<std::size_t>(step)]);
+  std::string text = label;
+  std::size_t cursor = 1;
+  OpenWindow(74, 22, 76, 22, gShell.BarColour, 15);
+
+  for (bool done = false; !done;) {
+    s.ClrScr();
+    s.Write(text);
+    s.GotoXY(static_cast<int>(cursor), 1);
+    const std::uint8_t c = ReadKey();
+    if (c == 0) {
+      switch (ReadKey()) {
+        case key::kHome:
+        case key::kLeft: cursor = 1; break;
+        case key::kRight:
+        case key::kEnd: cursor = 2; break;
+        case key::kDel:
+          if (cursor <= text.size()) text.erase(cursor - 1, 1);
+          break;
+        case key::kAltS: done = true; break;
+        default: break;
+      }
+    } else if (IsDigit(c)) {
+      if (cursor <= 2) {
+        text.insert(std::min(cursor - 1, text.size()), 1, static_cast<char>(c));
+        if (text.size() > 2) text.resize(2);
+        ++cursor;
+      }
+    } else if (c == key::kBackspace) {
+      if (cursor == 3) {
+        cursor = 2;
+        if (text.size() >= 2) text.erase(1, 1);
+      }
+    } else if (c == key::kEsc) {
+      if (text.empty()) text = label;
+      done = true;
+    } else if (c == key::kEnter) {
+      done = true;
+    }
+  }
+
+  // An even figure within 6..54 selects the step labelled so; an empty field
+  // or a figure no step carries keeps the speed.
+  if (!text.empty()) {
+    int v = std::stoi(text);
+    if (v % 2 == 1) --v;
+    v = std::clamp(v, 6, 54);
+    if (const int k = StepOfLabel(std::to_string(v))) Settings().speedIndex = static_cast<std::uint8_t>(k);
+  }
+  StepSpeed(0);
+  ReturnToEntryField();
+}
+
+void EditCutLetter(int digit) {
+  TextScreen& s = Screen();
+  char& letter = digit == 0 ? Settings().cutZero : digit == 1 ? Settings().cutOne : Settings().cutNine;
+  const std::string_view allowed = digit == 0 ? "0OT" : digit == 1 ? "1A" : "9N";
+  OpenWindow(57, 21, 80, 21, gShell.BarColour, 15);
+  s.Write(std::string(" Send \"") + allowed[0] + "\" as \" \" (+Esc)");
+
+  for (;;) {
+    SelectWindow(71, 21, 72, 21);
+    s.GotoXY(1, 1);
+    s.Write(letter);
+    const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
+    if (c == key::kEnter || c == key::kEsc) break;
+    if (c == 0) {
+      ReadKey();  // an extended key is no letter
+    } else if (allowed.find(static_cast<char>(c)) != std::string_view::npos) {
+      letter = static_cast<char>(c);
+    }
+  }
+
+  ClearStatusLine(57);
+  ReturnToEntryField();
 }

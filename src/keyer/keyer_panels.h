@@ -1,5 +1,6 @@
-// The keyer's one-line settings panels in the status area: the speed steps
-// and the WRITELOG date.
+// The keyer's one-line settings panels in the status area: the speed, the
+// PTT lead time, the auto-CQ pause, the letters sent for 0, 1 and 9, and the
+// WRITELOG date. Each gives the cursor back to the entry field.
 #pragma once
 
 // 1 one step faster, 2 one step slower, 0 only show the speed.
@@ -7,3 +8,9 @@ void StepSpeed(int direction);
 // The date of the contacts typed from a paper log (YYYY-MM-DD); the panel
 // is left only with a complete date.
 void EditDate();
+// Alt+S: the speed typed as a figure; a figure no step carries keeps the
+// speed.
+void EditSpeed();
+// Alt+0, Alt+1, Alt+9 (digit 0, 1 or 9): the letter sent for that digit in
+// numbers.
+void EditCutLetter(int digit);

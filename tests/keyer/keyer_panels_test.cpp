@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "keyer/keyer_data.h"
 #include "platform/keys.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
+#include "shell/text_util.h"
 #include "support/scenario.h"
 
 namespace {
@@ -91,6 +93,113 @@ TEST(EditDate, PhoneClearsTheLineInThePanelColour) {
   sc.fake.keyboard.Push({key::kEnter});
   sc.RunPart([] { EditDate(); });
   EXPECT_EQ(sc.Bg(60, 21), 1);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::uint8_t kBs = key::kBackspace, kEnter = key::kEnter, kEsc = key::kEsc;
+
+TEST(EditSpeed, TypedFiguresSelectTheStepLabelledSo) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> keys;
+    int step;
+  };
+  const Case cases[] = {
+      {"44 over 28", {'4', '4', kEnter}, 6},
+      {"7 alone is made even", {0, key::kDel, 0, key::kDel, '7', kEnter}, 25},
+      {"7 in front of 28 is 72, beyond 54", {'7', kEnter}, 14},
+      {"50 has no step", {'5', '0', kEnter}, 14},
+      {"31 is 30", {'3', '1', kEnter}, 13},
+      {"99 tries 54", {'9', '9', kEnter}, 14},
+      {"0 is raised to 6", {0, key::kDel, 0, key::kDel, '0', kEnter}, 25},
+      {"Del leaves 8, a 0 in front makes 08", {0, key::kDel, '0', kEnter}, 24},
+      {"emptied then Esc puts the label back", {0, key::kDel, 0, key::kDel, kEsc}, 14},
+      {"emptied then Enter keeps the speed", {0, key::kDel, 0, key::kDel, kEnter}, 14},
+      {"Backspace only after the second place", {'3', kBs, '6', kEnter}, 10},
+      {"Backspace at the end, then a digit", {0, key::kEnd, '4', kBs, '6', kEnter}, 15},
+      {"Alt+S ends like Enter", {'2', '0', 0, key::kAltS}, 18},
+      {"Right, then a digit replaces the second figure", {0, key::kRight, '4', 0, key::kHome, '1', kEsc}, 22},
+  };
+  for (const Case& c : cases) {
+    Scenario sc;
+    gShell.BarColour = 0;
+    Settings().speedIndex = 14;
+    sc.fake.keyboard.Push(c.keys);
+    sc.RunPart([] { EditSpeed(); });
+    EXPECT_EQ(Settings().speedIndex, c.step) << c.name;
+    EXPECT_EQ(sc.fake.keyboard.Pending(), 0u) << c.name;
+    EXPECT_EQ(sc.Text(74, 22, 7), PadRight(std::string(SpeedLabels[static_cast<std::size_t>(c.step)]) + " WpM", 7))
+        << c.name;
+  }
+}
+
+TEST(EditSpeed, ShowsTheFigureInWhiteWhileTyping) {
+  Scenario sc;
+  gShell.BarColour = 0;
+  Settings().speedIndex = 14;
+  Screen().Window(74, 22, 80, 22);
+  Screen().Write("28 WpM");
+  sc.fake.keyboard.Push({'4'});
+  sc.RunPart([] { EditSpeed(); });  // waits for more keys
+  EXPECT_EQ(sc.Text(74, 22, 7), "42 WpM ");
+  EXPECT_EQ(sc.Fg(74, 22), 15);
+  EXPECT_EQ(Screen().CursorCol(), 75);
+}
+
+TEST(EditCutLetter, TakesOnlyTheLettersOfItsDigit) {
+  struct Case {
+    int digit;
+    std::vector<std::uint8_t> keys;
+    char zero, one, nine;
+  };
+  const Case cases[] = {
+      {0, {'o', kEnter}, 'O', '1', '9'},
+      {0, {'x', '1', 0, key::kEnd, kEsc}, 'T', '1', '9'},  // End's second code is "O"
+      {0, {'0', kEsc}, '0', '1', '9'},
+      {1, {'a', 'n', kEnter}, 'T', 'A', '9'},
+      {9, {'n', 't', kEnter}, 'T', '1', 'N'},
+      {9, {'N', '9', kEnter}, 'T', '1', '9'},
+  };
+  for (const Case& c : cases) {
+    Scenario sc;
+    gShell.BarColour = 0;
+    sc.fake.keyboard.Push(c.keys);
+    const int digit = c.digit;
+    sc.RunPart([digit] { EditCutLetter(digit); });
+    EXPECT_EQ(Settings().cutZero, c.zero) << c.digit;
+    EXPECT_EQ(Settings().cutOne, c.one) << c.digit;
+    EXPECT_EQ(Settings().cutNine, c.nine) << c.digit;
+    EXPECT_EQ(sc.fake.keyboard.Pending(), 0u) << c.digit;
+    EXPECT_EQ(sc.Text(57, 21, 24), std::string(24, ' ')) << c.digit;
+  }
+}
+
+TEST(EditCutLetter, ShowsTheLetterBetweenTheQuotes) {
+  Scenario sc;
+  gShell.BarColour = 0;
+  sc.fake.keyboard.Push({'o'});
+  sc.RunPart([] { EditCutLetter(0); });  // waits for more keys
+  EXPECT_EQ(sc.Text(57, 21, 24), " Send \"0\" as \"O\" (+Esc) ");
+  EXPECT_EQ(sc.Fg(71, 21), 15);
+  EXPECT_EQ(sc.Bg(71, 21), 0);
+
+  Scenario one;
+  gShell.BarColour = 0;
+  one.RunPart([] { EditCutLetter(1); });
+  EXPECT_EQ(one.Text(57, 21, 24), " Send \"1\" as \"1\" (+Esc) ");
+}
+
+TEST(EditCutLetter, TheHalfBaudNoticeStaysWhereTheStarKeyClearsIt) {
+  Scenario sc;
+  gShell.BarColour = 0;
+  gKeyer.HalfBaudOn = true;
+  sc.fake.keyboard.Push({kEnter});
+  sc.RunPart([] { EditCutLetter(9); });
+  EXPECT_EQ(sc.Text(57, 21, 24), "   Half-baud sending    ");
+  EXPECT_EQ(sc.Fg(60, 21), 7);
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include "keyer/help_screen.h"
+
+#include <cstddef>
+#include <string>
+
+#include "keyer/keyer_data.h"
+#include "log/dupe_check.h"
+#include "log/entry_editor.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "shell/main_screen.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+
+const std::array<std::string_view, 48> HelpLines = {
+    // Page 1.
+    "Alt+A   AUTO-CQ delay",
+    "Alt+B/V Bands \x18\x19",
+    "Alt+C   Set CQ/S&P",
+    "Alt+D   Check Call",
+    "Alt+E   Edit Log",
+    "Alt+H   Help On/Off",
+    "Alt+J   Inc Sent NR",
+    "Alt+K   Keyboard On/Off",
+    "Alt+L   Set PTT Delay",
+    "Alt+N   Edit SENT NR",
+    "Alt+S   Edit CW speed",
+    "Alt+T   Edit CW MSGs",
+    "Alt+U   Undelete QSO",
+    "Alt+W   Clear QSO",
+    "Alt+X   Exit program",
+    "Alt+Y   Delete last QSO",
+    // Page 2.
+    "Alt+0   Send \"0\" as ...",
+    "Alt+1   Send \"1\" as ...",
+    "Alt+9   Send \"9\" as ...",
+    "Alt+F1  Bands \x19",
+    "Alt+F2  Bands \x18",
+    "Alt+F9  CW speed \x19",
+    "Alt+F10 CW speed \x18",
+    "Ctrl+D  New date",
+    "Ctrl+S  Sound On/Off",
+    "Ctrl+T  Set UTC",
+    "Ctrl+W  Clear QSO",
+    "  \x18     Edit Log",
+    "Shift+Tab  VOLA or MIRO",
+    "Ctrl+Enter Logging QSO",
+    "           (no sending)",
+    "Ctrl+PgUp  Inc Sent_NR",
+    // Page 3.
+    "Ctrl+PgDwn Dec Sent_NR",
+    "Ctrl+F9    Stn's CW \x19",
+    "Ctrl+F10   Stn's CW \x18",
+    "F1-F9  Send CW msgs",
+    " F10   CQ AutoSender",
+    "Shift+",
+    "F1-F10 Send CW msgs",
+    " Ins   Send STN + NR",
+    "  \x19    Send STN + NR",
+    "  +    Send \"TU\"+ Own",
+    "        and logging",
+    "  -    Send \"TU\"+ NR",
+    "        and logging",
+    "  \\    Send \"?\"",
+    "  *    Half-baud send",
+    " Esc   STOP Sending",
+};
+
+void ToggleHelp() {
+  if (gKeyer.HelpShown) {
+    HideHelp();
+    // The help covered the top rows of the partial-call panel.
+    ShowPartialMatches();
+  } else {
+    ShowHelpHint();
+    gKeyer.HelpPage = 0;
+    ShowHelp();
+  }
+}
+
+void PageHelp(std::uint8_t scan) {
+  int& page = gKeyer.HelpPage;
+  if (scan == key::kPgUp) page = page == 2 * kHelpLinesPerPage ? kHelpLinesPerPage : 0;
+  if (scan == key::kPgDn) page = page == 0 ? kHelpLinesPerPage : 2 * kHelpLinesPerPage;
+  ShowHelp();
+}
+
+void ShowHelp() {
+  // A page start other than the three is never set; drawing the first page
+  // then keeps the lines inside the table.
+  int page = gKeyer.HelpPage;
+  if (page != kHelpLinesPerPage && page != 2 * kHelpLinesPerPage) page = 0;
+  OpenWindow(56, 2, 80, 17, gShell.TextColour, gShell.BarColour);
+  TextScreen& s = Screen();
+  for (int k = 1; k <= kHelpLinesPerPage; ++k) {
+    s.GotoXY(1, k);
+    s.Write(" ");
+    s.Write(HelpLines[static_cast<std::size_t>(page + k - 1)]);
+  }
+  ReturnToEntryField();
+}

@@ -1,0 +1,21 @@
+// The help panel: the keys of the main screen, sixteen lines at a time over
+// the band summary, paged with PgUp and PgDn.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int kHelpLinesPerPage = 16;
+// The key list, three pages of sixteen lines of at most 23 characters
+// (characters 24 and 25 are the up and down arrows).
+extern const std::array<std::string_view, 48> HelpLines;
+
+// Alt+H: shows the help from its first page, or hides it and gives the
+// right-hand panels back.
+void ToggleHelp();
+// Draws the page that starts after HelpPage.
+void ShowHelp();
+// key::kPgUp or key::kPgDn: the page before or after, staying on the first
+// or the last.
+void PageHelp(std::uint8_t scan);
