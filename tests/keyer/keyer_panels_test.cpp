@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "keyer/keyer_data.h"
+#include "keyer/keyer_test_screen.h"
+#include "log/qso_data.h"
 #include "platform/keys.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
@@ -200,6 +202,30 @@ TEST(EditCutLetter, TheHalfBaudNoticeStaysWhereTheStarKeyClearsIt) {
   sc.RunPart([] { EditCutLetter(9); });
   EXPECT_EQ(sc.Text(57, 21, 24), "   Half-baud sending    ");
   EXPECT_EQ(sc.Fg(60, 21), 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyerPanelsScenario, AltSFromTheEntryLineSetsTheSpeedAndGivesTheCursorBack) {
+  MainScreen m;
+  m.sc.Type("ua3").Alt('s').Type("44\r").Type("a");
+  m.Run();
+  EXPECT_EQ(Settings().speedIndex, 6);
+  EXPECT_EQ(m.sc.Text(74, 22, 7), "44 WpM ");
+  // The key after the panel went into the call field again.
+  EXPECT_EQ(gQso.CallField, "UA3A");
+  EXPECT_EQ(Screen().CursorCol(), 24);
+  EXPECT_EQ(Screen().CursorRow(), 21);
+}
+
+TEST(KeyerPanelsScenario, AltZeroThenOSetsTheLetterForZero) {
+  MainScreen m;
+  m.sc.Ext(key::kAlt0).Type("o\r");
+  m.Run();
+  EXPECT_EQ(Settings().cutZero, 'O');
+  EXPECT_EQ(m.sc.Text(57, 21, 24), std::string(24, ' '));
 }
 
 }  // namespace
