@@ -3,7 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "platform/platform.h"
 
 // The words-per-minute figure shown for each speed step (index = step 1..25,
 // index 0 unused); a lower step is a faster speed.
@@ -12,6 +16,13 @@ inline constexpr std::array<std::string_view, 26> SpeedLabels = {
     "28", "26", "24", "22", "20", "18", "16", "14", "12", "10", "8",  "6"};
 inline constexpr int kFastestSpeedStep = 1;
 inline constexpr int kSlowestSpeedStep = 25;
+
+// Morse patterns: entry 1..89, each digit one element and its key-down
+// length in dot units ("1" dot, "3" dash); an empty entry keys nothing.
+inline constexpr int kMorseEntries = 89;
+inline constexpr std::size_t kMessageLength = 18;
+inline constexpr int kMessageSlotCount = 25;
+inline constexpr int kSidetoneHz = 544;
 
 struct KeyerData {
   // Where the contact being worked stands in the operating styles (0..8).
@@ -28,6 +39,41 @@ struct KeyerData {
   // shown less one (0, 16 or 32).
   bool HelpShown = false;
   int HelpPage = 0;
+
+  // Built once at start-up (index 0 unused).
+  std::array<std::string, kMorseEntries + 1> MorseTable{};
+  // Length of one dot unit in delay units (1 ms each) for speed steps 1..25
+  // (index 0 unused); filled by the speed check.
+  std::array<std::uint16_t, 26> DotTable{};
+  // Hundredths of a second that a delay of 3000 units took (300 when exact).
+  std::uint16_t MeasuredCentis = 300;
+  // The PTT lead time and the auto-CQ pause step, scaled by the calibration.
+  std::uint32_t PttDelayUnits = 0;
+  int AutoCqPauseSec = 2;
+  std::uint32_t AutoCqStepUnits = 0;
+
+  // The keying port: the three bytes written to its register (transmitter
+  // off; PTT on with the key up; PTT on with the key down). PortOpen is
+  // false for NONE and for a port that could not be opened: nothing is
+  // written then.
+  bool PortOpen = false;
+  std::uint8_t IdleByte = 0;
+  std::uint8_t TransmitByte = 2;
+  std::uint8_t KeyDownByte = 3;
+  // The transmitter was last switched to transmit or key down.
+  bool PttOn = false;
+
+  // The deadline the last delay ran to: the dot units of a message follow
+  // one another on it, so the work between units does not add up.
+  MonoNs DelayDeadline = 0;
+  bool DelayDeadlineSet = false;
+
+  // Message slots 1..25 (index 0 unused), each up to 18 characters.
+  std::array<std::string, kMessageSlotCount + 1> MessageSlots{};
+  // The speed steps of the message being sent: the one in use, and the one
+  // words after a space go at with half-baud sending.
+  int CurrentStep = 14;
+  int FastStep = 14;
 };
 
 extern KeyerData gKeyer;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "keyer/morse_engine.h"
 #include "logfile/log_file.h"
 #include "logfile/mistakes_list.h"
 #include "platform/cp866.h"

@@ -5,6 +5,7 @@
 #include "keyer/help_screen.h"
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_panels.h"
+#include "keyer/messages.h"
 #include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"

@@ -1,10 +1,12 @@
 // Placeholders for operations whose rooms are still to come. Each does the
 // least that keeps the start-up and the main loop running: nothing, except
 // the Enter, Ins and queued requests, which move between the fields and log
-// a complete contact without sending anything.
+// a complete contact (the queued requests send their message first).
 #include "shell/later_parts.h"
 
 #include "keyer/keyer_data.h"
+#include "keyer/messages.h"
+#include "keyer/morse_engine.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
@@ -13,38 +15,22 @@
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
+#include "shell/text_util.h"
 
-void BuildMorseTable() {}
-void ReadMessageFile() {}
-
-// Takes the port as it stands; the keys that end the step mean what they
-// mean in the step itself, so the setup goes on as it will.
-void SelectSoundAndPort() {
-  SetupState& st = gSetup.state;
-  ++st.formRow;
-  if (st.previousSetupAvailable && st.usePreviousSetup) return;
-  for (;;) {
-    const std::uint8_t c = ReadKey();
-    if (c == key::kEnter) return;
-    if (c == key::kCtrlEnter) {
-      if (st.previousSetupAvailable) st.usePreviousSetup = true;
-      return;
-    }
-    if (c == 0 && ReadKey() == key::kAltX) {
-      RestoreScreen();
-      ExitProgram(0);
-    }
-  }
-}
-void CheckCwSpeed() {}
 
 void EditPttDelay() {}
 void EditAutoCqPause() {}
 
-void EditMessages() {}
-std::string_view MessageSlot(int) { return {}; }
-void SendText(std::string_view, bool) {}
-void SendSlot(int) {}
+void HandleSendingKey() {
+  const std::uint8_t c = ReadKey();
+  if (c == 0) {
+    ReadKey();
+    return;
+  }
+  gQso.LastKey = static_cast<std::uint8_t>(UpCase(static_cast<char>(c)));
+  if (void (*handler)() = gQso.KeyTable[gQso.LastKey]) handler();
+  if (gKeyer.AutoCqRunning) gQso.StopFlag = true;
+}
 void FunctionKeyAction(int) {}
 
 void InsAction() {
@@ -104,7 +90,10 @@ void ProcessPendingSends() {
     ClockTick();
     const std::uint8_t r = gQso.PendingKey;
     gQso.PendingKey = 0;
-    if (r == 21 || r == 22) {
+    if (r >= 1 && r <= 20) {
+      SendText(" " + std::string(MessageSlot(r)), true);
+    } else if (r == 21 || r == 22) {
+      SendText(" " + std::string(MessageSlot(r)), true);
       if (ContactComplete()) gShell.LoopRequest = 3;
     } else if (r == 25) {
       InsAction();
@@ -112,6 +101,8 @@ void ProcessPendingSends() {
       EnterKey();
     }
   }
+  // A request that sent nothing leaves no transmitter on.
+  ReleasePtt();
 }
 
 void SimReply() {}

@@ -5,26 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
-void BuildMorseTable();        // keyer
-void ReadMessageFile();        // keyer messages
-// The keying port and sound step of the setup wizard, and the CW speed
-// check after it.
-void SelectSoundAndPort();
-void CheckCwSpeed();
-
 // The keyer's settings panels.
 void EditPttDelay();
 void EditAutoCqPause();
 
 // Messages and the operating styles.
-void EditMessages();
-// The text of message slot 1..25.
-std::string_view MessageSlot(int slot);
-// Sends a text with keys handled while it is keyed; only in CW and the live
-// modes.
-void SendText(std::string_view text, bool poll);
-// Sends message slot 1..25 as SendText does.
-void SendSlot(int slot);
+// One key pressed while a message is keyed (it reads the key). For now a
+// character goes to the entry line's key table and an extended key is
+// dropped.
+void HandleSendingKey();
 // F1 to F9 in the entry line: the slot and the contact's bookkeeping.
 void FunctionKeyAction(int n);
 void InsAction();

@@ -4,6 +4,8 @@
 
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_panels.h"
+#include "keyer/messages.h"
+#include "keyer/morse_engine.h"
 #include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"

@@ -29,6 +29,11 @@ Scenario& Scenario::Wait(int ms) {
 }
 
 RunResult Scenario::Run() {
+  if (withMessageFile && !fake.files.Exists("Texts.lst")) {
+    fake.files.Put("Texts.lst",
+                   "F1:  CQ TEST $ $ TEST\r\nF2:  @ #\r\nF3:  TU $ TEST\r\nF4:  DE $\r\nF5:  @\r\n"
+                   "F6:  CL?\r\nF7:  NR?\r\nF8:  QSO B4 TU\r\nF9:  CQ CQ $\r\nF10:  CQ TEST $ $ TEST\r\n");
+  }
   return RunPart([] { RunProgram(); });
 }
 

@@ -51,6 +51,9 @@ class Scenario {
   int Bg(int col, int row) const;
 
   FakePlatform fake;
+  // Whole-program runs find a usual Texts.lst unless the test put its own or
+  // clears this (the start-up then shows its missing-file notice).
+  bool withMessageFile = true;
 
  private:
   int pendingDelayMs_ = 0;

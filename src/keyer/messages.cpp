@@ -1,0 +1,321 @@
+#include "keyer/messages.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "keyer/keyer_data.h"
+#include "keyer/morse_engine.h"
+#include "keyer/operating_styles.h"
+#include "log/entry_editor.h"
+#include "log/qso_data.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "setup/setup_data.h"
+#include "shell/shell_data.h"
+#include "shell/text_lines.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+
+namespace {
+
+constexpr std::string_view kFileName = "Texts.lst";
+constexpr std::size_t kLinesRead = 25;
+constexpr std::size_t kTextLength = 255;
+constexpr std::size_t kExchangeLength = 8;
+constexpr int kEditedSlots = 20;
+
+std::string& Slot(int n) { return gKeyer.MessageSlots[static_cast<std::size_t>(n)]; }
+
+std::string TrimRight(std::string_view s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void RebuildInsSlot() { Assign(Slot(25), Slot(5) + " " + Slot(2), kMessageLength); }
+
+// One line of Texts.lst: "F" n, anything, ":" text; a leading "S" (Shift)
+// adds 10. Returns the slot (0 when the line is not a message line).
+int ParseMessageLine(const std::string& line, std::string* text) {
+  const std::size_t f = line.find('F');
+  const std::size_t colon = line.find(':');
+  if (f == std::string::npos || colon == std::string::npos || colon <= f) return 0;
+  std::size_t stop = f + 1;
+  int n = 0, digits = 0;
+  while (stop < colon && IsDigit(line[stop])) {
+    if (digits++ < 2) n = n * 10 + (line[stop] - '0');
+    ++stop;
+  }
+  if (line[0] == 'S') n += 10;
+  if (n < 1 || n > kEditedSlots) return 0;
+  std::string rest = line.substr(stop + 1);
+  const std::size_t first = rest.find_first_not_of(' ');
+  *text = Cut(first == std::string::npos ? std::string_view() : std::string_view(rest).substr(first), kMessageLength);
+  return n;
+}
+
+void MessageFileMissing() {
+  OpenWindow(15, 8, 44, 11, gShell.PanelColour, gShell.TextColour);
+  TextScreen& s = Screen();
+  s.WriteLn("File \"Texts.lst\" is not found");
+  s.WriteLn("(needed only for  CW sending)");
+  s.WriteLn(" OK ?    Any key to continue,");
+  s.Write("        \"Alt+X\" to EXIT...");
+  if (ReadKey() == 0 && ReadKey() == key::kAltX) {
+    RestoreScreen();
+    ExitProgram(0);
+  }
+  s.ClrScr();
+}
+
+std::string MessageFileText() {
+  std::string out;
+  for (int n = 1; n <= 10; ++n) out += "F" + std::to_string(n) + ":  " + Slot(n) + "\r\n";
+  for (int n = 1; n <= 10; ++n) out += "Shift+F" + std::to_string(n) + ":  " + Slot(n + 10) + "\r\n";
+  out += " + : " + Slot(21) + "\r\n";
+  out += " - : " + Slot(22) + "\r\n";
+  out += " \\ : " + Slot(23) + "\r\n";
+  out += "Ins = " + Slot(25) + "\r\n";
+  const std::string rule(54, '_');
+  out += rule + "\r\n\r\n$ = Own CallSign,  @ = Other station,  # = Sent Number\r\n" + rule + "\r\n";
+  return out;
+}
+
+[[noreturn]] void MessageFileFailed(const IoStatus& status) {
+  FatalError("Cannot write " + std::string(kFileName) + ": " + status.operation + " failed: " +
+             std::strerror(status.error) + " (I/O error " + std::to_string(status.error) + ")");
+}
+
+// Written beside the old file and renamed over it, so that a failed write
+// leaves the old messages in place.
+void WriteMessageFile() {
+  FileSystem& fs = *Sys().files;
+  const std::string name = fs.ResolveName(kFileName);
+  const std::string temporary = name + ".new";
+  IoStatus status;
+  std::unique_ptr<OutputFile> file = fs.Open(temporary, FileSystem::Mode::kCreate, &status);
+  if (!file) MessageFileFailed(status.ok() ? IoStatus{EIO, "create"} : status);
+  status = file->Write(MessageFileText());
+  const IoStatus closed = file->Close();
+  if (status.ok()) status = closed;
+  if (status.ok()) status = fs.Rename(temporary, name);
+  if (!status.ok()) {
+    fs.Remove(temporary);
+    MessageFileFailed(status);
+  }
+}
+
+bool Insertable(std::uint8_t c) {
+  return c == ' ' || c == '$' || c == '#' || c == '@' || c == '+' || c == '-' || (c >= '/' && c <= '9') ||
+         (c >= '?' && c <= 'Z') || (c >= 128 && c <= 239);
+}
+
+void InsertAfter(std::string& t, std::size_t i, std::string_view inserted) {
+  t.insert(i + 1, inserted);
+  if (t.size() > kTextLength) t.resize(kTextLength);
+}
+
+int SpeedIndex() { return Settings().speedIndex; }
+
+void WaitUnits(int count, int step) {
+  for (int i = 0; i < count; ++i) Delay(DotUnits(step));
+}
+
+// The other call, read afresh before each character, so that corrections
+// typed meanwhile reach the characters not yet sent.
+void KeyCallField(bool poll) {
+  for (std::size_t j = 0; !gQso.StopFlag; ++j) {
+    const std::string& call = gQso.CallField;
+    if (j >= call.size()) break;
+    if (const int entry = MorseEntry(static_cast<unsigned char>(call[j]))) KeyCharacter(entry, poll);
+  }
+}
+
+void ExpandMacros(std::string& t) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '$') InsertAfter(t, i, TrimRight(Settings().ownCall));
+    if (t[i] == '#') InsertAfter(t, i, CutExchange());
+  }
+}
+
+}  // namespace
+
+void ReadMessageFile() {
+  for (auto& slot : gKeyer.MessageSlots) slot.clear();
+  const std::optional<std::string> content = Sys().files->ReadFile(kFileName);
+  if (!content) {
+    MessageFileMissing();
+    return;
+  }
+  const std::vector<std::string> lines = SplitTextLines(*content);
+  for (std::size_t i = 0; i < lines.size() && i < kLinesRead; ++i) {
+    std::string text;
+    if (const int n = ParseMessageLine(lines[i], &text)) Slot(n) = text;
+  }
+  Slot(21) = "TU $";
+  Slot(22) = "TU #";
+  Slot(23) = "?";
+  Slot(24) = "?";
+  RebuildInsSlot();
+}
+
+std::string_view MessageSlot(int slot) {
+  if (slot < 1 || slot > kMessageSlotCount) return {};
+  return Slot(slot);
+}
+
+void EditMessages() {
+  TextScreen& s = Screen();
+  OpenWindow(56, 1, 80, 4, gShell.BarColour, 15);
+  WriteAt(6, 1, "EDIT CW MESSAGES:");
+  OpenWindow(56, 2, 80, 21, gShell.TextColour, gShell.BarColour);
+  for (int n = 1; n <= 10; ++n) WriteAt(2, n, " F" + std::to_string(n));
+  for (int n = 1; n <= 10; ++n) WriteAt(1, n + 10, " SF" + std::to_string(n));
+  SelectWindow(62, 3, 80, 22);
+  for (int n = 2; n <= kEditedSlots; ++n) WriteAt(1, n - 1, Slot(n));
+
+  int n = 1;
+  for (bool finish = false; !finish;) {
+    const int editing = n;
+    std::string copy = Slot(editing);
+    std::size_t cursor = copy.size() + 1;
+    while (n == editing && !finish) {
+      SelectWindow(62, editing + 1, 80, editing + 1);
+      s.ClrScr();
+      s.Write(copy);
+      s.GotoXY(static_cast<int>(cursor), 1);
+      const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
+      if (c != 0) {
+        if (Insertable(c)) {
+          if (copy.size() < kMessageLength) copy.insert(cursor++ - 1, 1, static_cast<char>(c));
+        } else if (c == key::kBackspace) {
+          if (cursor > 1) copy.erase(--cursor - 1, 1);
+        } else if (c == key::kEnter || c == key::kEsc) {
+          finish = true;
+        }
+        continue;
+      }
+      switch (ReadKey()) {
+        case key::kAltT:
+        case key::kAltX: finish = true; break;
+        case key::kHome: cursor = 1; break;
+        case key::kEnd: cursor = copy.size() + 1; break;
+        case key::kLeft:
+          if (cursor > 1) --cursor;
+          break;
+        case key::kRight:
+          if (cursor <= copy.size()) ++cursor;
+          break;
+        case key::kDel:
+          if (cursor <= copy.size()) copy.erase(cursor - 1, 1);
+          break;
+        case key::kUp:
+          if (n > 1) --n;
+          break;
+        case key::kDown:
+          if (n < kEditedSlots) ++n;
+          break;
+        case key::kCtrlHome:
+        case key::kCtrlPgUp: n = 1; break;
+        case key::kCtrlEnd:
+        case key::kCtrlPgDn: n = kEditedSlots; break;
+        default: break;
+      }
+    }
+    Slot(editing) = TrimRight(copy);
+  }
+
+  RebuildInsSlot();
+  WriteMessageFile();
+
+  OpenWindow(56, 2, 80, 20, gShell.PanelColour, gShell.TextColour);
+  OpenWindow(56, 1, 80, 1, gShell.BarColour, gShell.TextColour);
+  s.Write("            Alt+H = HELP");
+  OpenWindow(56, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+  ReturnToEntryField();
+}
+
+std::string CutExchange() {
+  const ContestSettings& st = Settings();
+  const bool entryUsed = !gQso.CallField.empty() || !gQso.ExchangeField.empty();
+  const std::string number = TrimRight(Cut(entryUsed ? st.sentExchange : gShell.LastSentExchange, kExchangeLength));
+  std::string out;
+  for (char c : number) {
+    if (c == '0') {
+      c = st.cutZero;
+    } else if (c == '1') {
+      c = st.cutOne;
+    } else if (c == '9') {
+      c = st.cutNine;
+    } else if (c >= 'A' && c <= 'Z' && !out.empty() && IsDigit(out.back())) {
+      // A pause between the number and the locator.
+      out += '%';
+    }
+    out += c;
+  }
+  return Cut(out, kExchangeLength);
+}
+
+void SendText(std::string_view text, bool poll) {
+  if (!CwMode() || text.empty() || Settings().operatingMode == kWritelog) return;
+  std::string t = Cut(text, kTextLength);
+  KeyerData& k = gKeyer;
+
+  WritePort(k.TransmitByte);
+  Delay(k.PttDelayUnits);
+  if (t.find("TEST") != std::string::npos || t.find("WSEM") != std::string::npos) {
+    SetCqMode(true);
+    gShell.Pass.ExchangeStep = 0;
+  } else if (t.find("DE") != std::string::npos) {
+    SetCqMode(false);
+    gShell.Pass.ExchangeStep = 1;
+  }
+  gQso.PendingKey = 0;
+  ExpandMacros(t);
+
+  k.CurrentStep = SpeedIndex();
+  k.FastStep = k.HalfBaudOn && SpeedIndex() > 6 ? SpeedIndex() - 6 : SpeedIndex();
+  gQso.StopFlag = false;
+
+  for (std::size_t i = 0; i < t.size() && !gQso.StopFlag; ++i) {
+    const char x = t[i];
+    switch (x) {
+      case ' ': {
+        k.CurrentStep = SpeedIndex();
+        WaitUnits(2, SpeedIndex());
+        const char next = i + 1 < t.size() ? t[i + 1] : '\0';
+        if (next != '+' && next != '-') k.CurrentStep = k.FastStep;
+        break;
+      }
+      case '@':
+        if (gQso.CallField.empty()) {
+          InsertAfter(t, i, TrimRight(gShell.LastCall));
+        } else {
+          KeyCallField(poll);
+        }
+        break;
+      case '#':
+      case '$':
+        if (i > 0 && t[i - 1] == ' ') k.CurrentStep = SpeedIndex();
+        break;
+      case '%': WaitUnits(3, k.CurrentStep); break;
+      case '+': k.CurrentStep = k.CurrentStep > 6 ? k.CurrentStep - 6 : 1; break;
+      case '-': k.CurrentStep = k.CurrentStep >= 17 ? 22 : k.CurrentStep + 6; break;
+      default:
+        if (const int entry = MorseEntry(static_cast<unsigned char>(x))) KeyCharacter(entry, poll);
+        break;
+    }
+  }
+
+  Sys().speaker->NoSound();
+  // PTT stays on only for a queued request that sends at once; a request
+  // with nothing to send (the comma, or Enter in the MIRO style) must not
+  // leave the transmitter on.
+  const std::uint8_t p = gQso.PendingKey;
+  if (p == 0 || p == 24 || ((p == 20 || p == 30) && !k.VolaStyle)) WritePort(k.IdleByte);
+}
+
+void SendSlot(int slot) { SendText(MessageSlot(slot), true); }

@@ -1,0 +1,308 @@
+#include "keyer/morse_engine.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "keyer/keyer_data.h"
+#include "log/dupe_check.h"
+#include "log/qso_data.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "setup/setup_data.h"
+#include "shell/later_parts.h"
+#include "shell/main_screen.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+
+namespace {
+
+constexpr MonoNs kUnitNs = kNsPerMs;
+// A delay that begins later than this after the last deadline starts from
+// now: catching up a longer hold-up would clip the next elements.
+constexpr MonoNs kResyncNs = 2 * kNsPerMs;
+
+constexpr int kPortCount = 7;
+
+struct Pattern {
+  unsigned char c;
+  std::string_view digits;
+};
+
+// International Morse Code for the digits, letters, "/" and "?"; both
+// quotes carry the understood sign.
+constexpr auto kLatinPatterns = std::to_array<Pattern>({
+    {'"', "11131"},  {'\'', "11131"}, {'/', "31131"}, {'?', "113311"}, {'0', "33333"}, {'1', "13333"},
+    {'2', "11333"},  {'3', "11133"},  {'4', "11113"}, {'5', "11111"},  {'6', "31111"}, {'7', "33111"},
+    {'8', "33311"},  {'9', "33331"},  {'A', "13"},    {'B', "3111"},   {'C', "3131"},  {'D', "311"},
+    {'E', "1"},      {'F', "1131"},   {'G', "331"},   {'H', "1111"},   {'I', "11"},    {'J', "1333"},
+    {'K', "313"},    {'L', "1311"},   {'M', "33"},    {'N', "31"},     {'O', "333"},   {'P', "1331"},
+    {'Q', "3313"},   {'R', "131"},    {'S', "111"},   {'T', "3"},      {'U', "113"},   {'V', "1113"},
+    {'W', "133"},    {'X', "3113"},   {'Y', "3133"},  {'Z', "3311"},
+});
+
+// The 32 Cyrillic capitals from А (128) to Я (159) in code order.
+constexpr std::array<std::string_view, 32> kCyrillicPatterns = {
+    "13",   "3111", "133",  "331",  "311",  "1",    "1113", "3311", "11",   "1333",  "313",
+    "1311", "33",   "31",   "333",  "1331", "131",  "111",  "3",    "113",  "1131",  "1111",
+    "3131", "3331", "3333", "3313", "3113", "3133", "3113", "11311", "1133", "1313",
+};
+
+MonoNs NextDeadline(std::uint32_t units) {
+  KeyerData& k = gKeyer;
+  const MonoNs now = Sys().clock->Now();
+  if (!k.DelayDeadlineSet || now - k.DelayDeadline > kResyncNs) k.DelayDeadline = now;
+  k.DelayDeadlineSet = true;
+  k.DelayDeadline += static_cast<MonoNs>(units) * kUnitNs;
+  return k.DelayDeadline;
+}
+
+void WaitUntil(MonoNs deadline, void (*onKey)()) {
+  if (onKey == nullptr) {
+    Sys().clock->SleepUntil(deadline);
+    return;
+  }
+  while (Sys().keyboard->WaitKeyUntil(deadline)) onKey();
+}
+
+void WaitDotUnit(bool poll) { DelayPolled(DotUnits(gKeyer.CurrentStep), poll ? &HandleSendingKey : nullptr); }
+
+int ClampPort(int port) { return port >= 1 && port <= kPortCount ? port : 1; }
+
+// Waits until the hundredths of the time of day change, so that a delay
+// measured from there by the clock's hundredths is not cut short by up to
+// one hundredth.
+TimeOfDay StartOfHundredth() {
+  Clock& clock = *Sys().clock;
+  const TimeOfDay first = clock.Time();
+  TimeOfDay t = first;
+  for (int i = 0; i < 200 && t.hundredths == first.hundredths && t.second == first.second; ++i) {
+    clock.SleepUntil(clock.Now() + kNsPerMs / 4);
+    t = clock.Time();
+  }
+  return t;
+}
+
+std::uint16_t MeasureDelay() {
+  const TimeOfDay t1 = StartOfHundredth();
+  Delay(3000);
+  const TimeOfDay t2 = Sys().clock->Time();
+  int ds = t2.second >= t1.second ? t2.second - t1.second : t2.second + 60 - t1.second;
+  int dh = t2.hundredths - t1.hundredths;
+  if (t2.hundredths < t1.hundredths) {
+    dh = t2.hundredths + 100 - t1.hundredths;
+    --ds;
+  }
+  const int centis = 100 * ds + dh;
+  // A delay that did not wait at all would divide by zero.
+  return static_cast<std::uint16_t>(std::clamp(centis, 1, 0xFFFF));
+}
+
+}  // namespace
+
+int MorseEntry(unsigned char c) {
+  if (c >= 34 && c <= 90) return c - 33;
+  if (c >= 128 && c <= 159) return c - 70;
+  if (c >= 160 && c <= 175) return c - 102;
+  if (c >= 224 && c <= 239) return c - 150;
+  return 0;
+}
+
+void BuildMorseTable() {
+  auto& table = gKeyer.MorseTable;
+  for (auto& entry : table) entry.clear();
+  for (const Pattern& p : kLatinPatterns) table[static_cast<std::size_t>(MorseEntry(p.c))] = p.digits;
+  for (std::size_t i = 0; i < kCyrillicPatterns.size(); ++i) table[58 + i] = kCyrillicPatterns[i];
+}
+
+void Delay(std::uint32_t units) { WaitUntil(NextDeadline(units), nullptr); }
+
+void DelayPolled(std::uint32_t units, void (*onKey)()) { WaitUntil(NextDeadline(units), onKey); }
+
+std::uint16_t DotUnits(int step) {
+  return gKeyer.DotTable[static_cast<std::size_t>(std::clamp(step, kFastestSpeedStep, kSlowestSpeedStep))];
+}
+
+void KeyCharacter(int entry, bool poll) {
+  gQso.CallChanged = false;
+  if (entry < 1 || entry > kMorseEntries) return;
+  const KeyerData& k = gKeyer;
+  // A copy: the table never changes, but a key handler run meanwhile must
+  // not be able to pull the pattern from under the loop.
+  const std::string pattern = k.MorseTable[static_cast<std::size_t>(entry)];
+  for (char digit : pattern) {
+    WritePort(k.KeyDownByte);
+    if (gQso.SidetoneOn) Sys().speaker->Sound(kSidetoneHz);
+    for (int i = 0; i < digit - '0'; ++i) WaitDotUnit(poll);
+    WritePort(k.TransmitByte);
+    Sys().speaker->NoSound();
+    WaitDotUnit(poll);
+    if (gQso.StopFlag) return;
+  }
+  ClockTick();
+  for (int i = 0; i < 2; ++i) {
+    WaitDotUnit(poll);
+    if (gQso.StopFlag) return;
+  }
+  if (gQso.CallChanged) {
+    ShowPartialMatches();
+    gQso.CallChanged = false;
+  }
+}
+
+void KeyBareCharacter(int entry) {
+  if (entry < 1 || entry > kMorseEntries) return;
+  const KeyerData& k = gKeyer;
+  const std::uint32_t unit = DotUnits(Settings().speedIndex);
+  for (char digit : k.MorseTable[static_cast<std::size_t>(entry)]) {
+    WritePort(k.KeyDownByte);
+    if (gQso.SidetoneOn) Sys().speaker->Sound(kSidetoneHz);
+    Delay(static_cast<std::uint32_t>(digit - '0') * unit);
+    WritePort(k.TransmitByte);
+    Sys().speaker->NoSound();
+    Delay(unit);
+  }
+  Delay(2 * unit);
+}
+
+void WritePort(std::uint8_t value) {
+  KeyerData& k = gKeyer;
+  if (k.PortOpen) Sys().port->Write(value);
+  k.PttOn = value != k.IdleByte;
+}
+
+void ReleasePtt() {
+  if (!gKeyer.PttOn) return;
+  Sys().speaker->NoSound();
+  WritePort(gKeyer.IdleByte);
+}
+
+bool SetKeyingPort(int port, std::string* notice) {
+  KeyerData& k = gKeyer;
+  std::string reason;
+  const bool opened = Sys().port->Select(port, &reason);
+  k.PortOpen = opened && port >= 1 && port <= 6;
+  if (port == 5 || port == 6) {
+    // Strobe and initialise carry PTT, select-in the key (cleared while the
+    // key is down); the upper four bits are written back as read.
+    const std::uint8_t high = k.PortOpen ? static_cast<std::uint8_t>(Sys().port->ReadControl() & 0xF0) : 0;
+    k.IdleByte = static_cast<std::uint8_t>(high + 8);
+    k.TransmitByte = static_cast<std::uint8_t>(high + 13);
+    k.KeyDownByte = static_cast<std::uint8_t>(high + 5);
+  } else {
+    // Modem control register: RTS is PTT, DTR the key.
+    k.IdleByte = 0;
+    k.TransmitByte = 2;
+    k.KeyDownByte = 3;
+  }
+  WritePort(k.IdleByte);
+  if (notice) *notice = opened ? std::string() : reason;
+  return opened;
+}
+
+void SelectSoundAndPort() {
+  SetupState& st = gSetup.state;
+  ContestSettings& s = Settings();
+  TextScreen& screen = Screen();
+  const int bar = gShell.BarColour;
+  ++st.formRow;
+  const int r = st.formRow;
+  s.cwPort = static_cast<std::int8_t>(ClampPort(s.cwPort));
+
+  OpenWindow(15, r + 2, 27, r + 3, bar, 15);
+  screen.WriteLn("  Ctrl+S =");
+  screen.Write("Sound On/Off");
+  // A machine without sound says so beside the hint; the sidetone is then
+  // silent but keying works.
+  const std::string soundNotice = Sys().speaker->Notice();
+  if (!soundNotice.empty()) {
+    OpenWindow(29, r + 2, 76, r + 2, bar, 14);
+    screen.Write(Cut(soundNotice, 48));
+  }
+  OpenWindow(5, r, 17, r, bar, 15);
+  screen.Write("  CW port :");
+
+  if (!(st.previousSetupAvailable && st.usePreviousSetup)) {
+    for (bool done = false; !done;) {
+      for (int i = 1; i <= kPortCount; ++i) {
+        const bool current = i == s.cwPort;
+        OpenWindow(6 * i + 11, r, 6 * i + 16, r, current ? 3 : bar, current ? 15 : gShell.TextColour);
+        screen.Write(PortName[static_cast<std::size_t>(i)]);
+      }
+      OpenWindow(16, r, 16, r, bar, bar);
+      int port = s.cwPort;
+      const std::uint8_t c = ReadKey();
+      if (c == key::kEnter) {
+        done = true;
+      } else if (c == key::kCtrlEnter) {
+        if (st.previousSetupAvailable) st.usePreviousSetup = true;
+        done = true;
+      } else if (c == key::kCtrlS) {
+        OpenWindow(15, r + 1, 27, r + 1, bar, 15);
+        gQso.SidetoneOn = !gQso.SidetoneOn;
+        if (gQso.SidetoneOn) {
+          screen.Write("  Ctrl+S =");
+          screen.WriteLn();
+          screen.Write("Sound On/Off");
+        }
+      } else if (c == 0) {
+        switch (ReadKey()) {
+          case key::kLeft: port = port == 1 ? kPortCount : port - 1; break;
+          case key::kRight: port = port == kPortCount ? 1 : port + 1; break;
+          case key::kHome:
+          case key::kPgUp:
+          case key::kCtrlHome:
+          case key::kCtrlPgUp: port = 1; break;
+          case key::kEnd:
+          case key::kPgDn:
+          case key::kCtrlEnd:
+          case key::kCtrlPgDn: port = kPortCount; break;
+          case key::kAltX:
+            RestoreScreen();
+            ExitProgram(0);
+          default: break;
+        }
+      }
+      s.cwPort = static_cast<std::int8_t>(port);
+    }
+  }
+
+  OpenWindow(15, r + 2, 27, r + 3, bar, bar);
+  OpenWindow(17, r, 76, r, bar, 15);
+  screen.Write(PortName[static_cast<std::size_t>(s.cwPort)]);
+  std::string notice;
+  if (!SetKeyingPort(s.cwPort, &notice)) {
+    // The port stays chosen (and saved); this run keys nothing.
+    screen.TextColor(14);
+    screen.Write(Cut("  " + (notice.empty() ? std::string("cannot be opened: keying off") : notice), 54));
+  }
+}
+
+void FillDotTable() {
+  const std::uint32_t x = 5 * (64000u / std::max<std::uint16_t>(gKeyer.MeasuredCentis, 1));
+  for (std::uint32_t i = 3; i <= 27; ++i) gKeyer.DotTable[28 - i] = static_cast<std::uint16_t>(x / (2 * i));
+}
+
+void ScaleTimings() {
+  const std::uint32_t calibration = Settings().calibration;
+  gKeyer.PttDelayUnits = static_cast<std::uint32_t>(Settings().pttDelayMs) * calibration / 100;
+  gKeyer.AutoCqStepUnits = static_cast<std::uint32_t>(gKeyer.AutoCqPauseSec) * calibration / 10;
+}
+
+void CheckCwSpeed() {
+  const int row = gSetup.state.formRow;
+  OpenWindow(18, row, 45, row, gShell.BarColour, 15);
+  Screen().Write("Checking CW speed. Wait...");
+  ContestSettings& s = Settings();
+  KeyerData& k = gKeyer;
+  if (gSetup.state.calibrationKnown && s.calibration > 0) {
+    k.MeasuredCentis = static_cast<std::uint16_t>(std::max(30000 / s.calibration, 1));
+  } else {
+    k.MeasuredCentis = MeasureDelay();
+    s.calibration = static_cast<std::uint16_t>(30000 / k.MeasuredCentis);
+  }
+  ScaleTimings();
+  FillDotTable();
+  while (KeyPressed()) ReadKey();
+}

@@ -1,0 +1,51 @@
+// The Morse keying engine: the table of patterns, the dot lengths of the 25
+// speed steps and their calibration, the keying port with its three bytes,
+// the delay every element is timed with, and the two primitives that key
+// one character. The setup's port step and speed check live here too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The MorseTable entry of a CP866 character, or 0 when it has none.
+int MorseEntry(unsigned char c);
+// Fills MorseTable; run once at start-up.
+void BuildMorseTable();
+
+// Waits the given number of delay units (1 ms each). Successive delays run
+// to one chain of absolute deadlines, so the work done between them does not
+// lengthen the signal; a delay that begins well after the last one ended
+// (between messages, or after the machine was held up) starts from now.
+void Delay(std::uint32_t units);
+// The same wait, running onKey for every key that comes meanwhile (it must
+// read the key), so that a key is noticed at once.
+void DelayPolled(std::uint32_t units, void (*onKey)());
+// The dot unit of a speed step (outside 1..25 the nearest step).
+std::uint16_t DotUnits(int step);
+
+// Keys entry 1..89 at the message's CurrentStep; with poll, keys pressed
+// meanwhile go to the sending-time key handler. An element that has begun
+// runs to its end: the stop test comes after each element's gap.
+void KeyCharacter(int entry, bool poll);
+// Keys entry 1..89 at speedIndex without looking at the keyboard.
+void KeyBareCharacter(int entry);
+
+// Writes one byte to the keying port (nothing for NONE or a port that could
+// not be opened) and remembers whether PTT is on.
+void WritePort(std::uint8_t value);
+// Stops the sidetone and switches the transmitter off if it is on.
+void ReleasePtt();
+
+// Opens port 1..7 (COM1-COM4, LPT1, LPT2, NONE), forms its three bytes and
+// writes the idle byte. False with the reason in notice when the port could
+// not be opened: the keyer then keys nothing, as with NONE.
+bool SetKeyingPort(int port, std::string* notice);
+
+// The setup step that chooses the keying port and the sidetone.
+void SelectSoundAndPort();
+// Measures the delay (or takes the stored calibration) and fills DotTable.
+void CheckCwSpeed();
+// DotTable from MeasuredCentis.
+void FillDotTable();
+// PttDelayUnits and AutoCqStepUnits from the calibration.
+void ScaleTimings();
