@@ -101,6 +101,9 @@ class Speaker {
   virtual ~Speaker() = default;
   virtual void Sound(int hz) = 0;
   virtual void NoSound() = 0;
+  // One line for the setup screen when there is no sound (the tone is then
+  // silent); empty while the sound works.
+  virtual std::string Notice() { return {}; }
 };
 
 class Random {

@@ -134,12 +134,14 @@ class FakeSpeaker : public Speaker {
   explicit FakeSpeaker(FakeClock& clock) : clock_(clock) {}
   void Sound(int hz) override;
   void NoSound() override;
+  std::string Notice() override { return notice; }
 
   struct Event {
     MonoNs at;
     int hz;  // 0 = silence
   };
   std::vector<Event> events;
+  std::string notice;  // what Notice() gives, to show a machine without sound
 
  private:
   FakeClock& clock_;

@@ -35,7 +35,13 @@ RealPlatform::~RealPlatform() {
   if (gRunning == this) gRunning = nullptr;
 }
 
-void RealPlatform::Restore() { terminal_.Close(); }
+// The transmitter is let go and the tone stopped before the terminal is
+// given back, on every way out.
+void RealPlatform::Restore() {
+  port_.Close();
+  speaker_.Close();
+  terminal_.Close();
+}
 
 bool RealPlatform::Start() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -53,6 +59,9 @@ bool RealPlatform::Start() {
   std::set_terminate(OnTerminate);
   keyboard_ = std::make_unique<RealKeyboard>(terminal_, clock_, Screen());
   clock_.beforeSleep = [this] { terminal_.Render(Screen()); };
+
+  // No sound leaves a notice for the setup screen, never a failure.
+  speaker_.Open();
 
   Platform p;
   p.keyboard = keyboard_.get();

@@ -1,4 +1,290 @@
 #include "platform/real/speaker.h"
 
-void RealSpeaker::Sound(int) {}
-void RealSpeaker::NoSound() {}
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "platform/real/tone_generator.h"
+
+#ifdef TAMROD_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
+namespace {
+
+MonoNs MonoNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<MonoNs>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+#ifdef TAMROD_HAVE_ALSA
+constexpr MonoNs kNsPerSecond = 1'000'000'000;
+
+void SleepUntil(MonoNs deadline) {
+  const timespec ts{static_cast<time_t>(deadline / kNsPerSecond), static_cast<long>(deadline % kNsPerSecond)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+// ALSA reports its troubles on stderr, which is the program's screen.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+std::string AlsaError(int error) { return snd_strerror(error); }
+#endif
+
+}  // namespace
+
+RealSpeaker::~RealSpeaker() { Close(); }
+
+void RealSpeaker::SetNotice(const std::string& text) {
+  std::lock_guard<std::mutex> lock(noticeMutex_);
+  notice_ = text;
+}
+
+std::string RealSpeaker::Notice() {
+  std::lock_guard<std::mutex> lock(noticeMutex_);
+  return notice_;
+}
+
+RealSpeaker::Timing RealSpeaker::LastTiming() const {
+  return {toWrite_.load(), toPlay_.load(), rate_, underruns_.load()};
+}
+
+bool RealSpeaker::Open(const char* device) {
+  Close();
+#ifndef TAMROD_HAVE_ALSA
+  (void)device;
+  SetNotice("Sidetone off: built without sound support");
+  return false;
+#else
+  snd_lib_error_set_handler(QuietAlsa);
+  snd_pcm_t* pcm = nullptr;
+  // Not blocking on a device that another program holds.
+  int error = snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  if (error < 0) {
+    SetNotice("Sidetone off: no sound device (" + AlsaError(error) + ")");
+    return false;
+  }
+  snd_pcm_nonblock(pcm, 0);
+
+  snd_pcm_hw_params_t* hw = nullptr;
+  snd_pcm_hw_params_alloca(&hw);
+  unsigned rate = 48000, channels = 1;
+  // Small periods keep the key-down to sound delay short.
+  snd_pcm_uframes_t period = rate / 500, buffer = 8 * period;
+  const char* step = "format";
+  error = snd_pcm_hw_params_any(pcm, hw);
+  if (error >= 0) error = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+  if (error >= 0) error = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16);
+  if (error >= 0) error = snd_pcm_hw_params_set_channels_near(pcm, hw, &channels);
+  if (error >= 0) error = snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr);
+  if (error >= 0) {
+    snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr);
+    snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer);
+    step = "settings";
+    error = snd_pcm_hw_params(pcm, hw);
+  }
+  if (error >= 0) error = snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
+  snd_pcm_sw_params_t* sw = nullptr;
+  snd_pcm_sw_params_alloca(&sw);
+  if (error >= 0) error = snd_pcm_sw_params_current(pcm, sw);
+  // Playing starts with the first samples written, not with a full buffer.
+  if (error >= 0) error = snd_pcm_sw_params_set_start_threshold(pcm, sw, 1);
+  if (error >= 0) error = snd_pcm_sw_params(pcm, sw);
+  if (error < 0 || rate < 8000) {
+    snd_pcm_close(pcm);
+    SetNotice("Sidetone off: the sound device refused the " + std::string(step) + " (" +
+              (error < 0 ? AlsaError(error) : "rate " + std::to_string(rate)) + ")");
+    return false;
+  }
+  pcm_ = pcm;
+  rate_ = static_cast<int>(rate);
+  channels_ = static_cast<int>(channels);
+  devicePeriod_ = static_cast<long>(period);
+  quit_ = false;
+  head_ = tail_ = 0;
+  overflow_ = false;
+  lastHz_ = 0;
+  SetNotice("");
+  thread_ = std::thread([this] { Run(); });
+  return true;
+#endif
+}
+
+void RealSpeaker::Close() {
+  if (thread_.joinable()) {
+    quit_ = true;
+    wake_.fetch_add(1);
+    wake_.notify_one();
+    thread_.join();
+  }
+#ifdef TAMROD_HAVE_ALSA
+  if (pcm_) snd_pcm_close(static_cast<snd_pcm_t*>(pcm_));
+#endif
+  pcm_ = nullptr;
+  lastHz_ = 0;
+}
+
+void RealSpeaker::Sound(int hz) { Post(std::max(hz, 0)); }
+
+void RealSpeaker::NoSound() { Post(0); }
+
+void RealSpeaker::Post(int hz) {
+  if (hz == lastHz_ || !pcm_) return;
+  lastHz_ = hz;
+  const Change change{MonoNow(), hz};
+  const std::size_t head = head_.load(std::memory_order_relaxed);
+  const std::size_t next = (head + 1) % kQueueSize;
+  if (overflow_.load(std::memory_order_acquire) || next == tail_.load(std::memory_order_acquire)) {
+    // The thread is behind: only the newest tone counts.
+    overflowHz_.store(hz, std::memory_order_release);
+    overflow_.store(true, std::memory_order_release);
+  } else {
+    queue_[head] = change;
+    head_.store(next, std::memory_order_release);
+  }
+  wake_.fetch_add(1, std::memory_order_release);
+  wake_.notify_one();
+}
+
+void RealSpeaker::Run() {
+#ifdef TAMROD_HAVE_ALSA
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  // Real-time priority where the system grants it keeps the tone whole under
+  // load; without it the tone still works.
+  sched_param priority{};
+  priority.sched_priority = 10;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+
+  auto* pcm = static_cast<snd_pcm_t*>(pcm_);
+  const long rate = rate_;
+  const long pace = rate / 500;                                   // frames rendered per 2 ms wake-up
+  const long reserve = std::max(2 * pace, devicePeriod_ + pace);  // still queued when the thread wakes
+  const long margin = rate / 4000;
+  const MonoNs paceNs = pace * kNsPerSecond / rate;
+  // A change sounds this long after it was asked for: what is queued after a
+  // write, and a little slack for the moment it was taken.
+  const MonoNs latencyNs = (pace + reserve + margin) * kNsPerSecond / rate;
+  const long holdFrames = 3 * rate;  // silence before the device is stopped
+
+  ToneGenerator tone(rate_);
+  std::vector<std::int16_t> mono(pace + reserve), frames((pace + reserve) * channels_);
+  std::deque<Change> pending;
+  bool running = false, paced = true, firstWrite = false;
+  long written = 0, silentFrames = 0;
+  MonoNs start = 0, deadline = 0;
+
+  while (!quit_) {
+    if (!running) {
+      const std::uint32_t seen = wake_.load(std::memory_order_acquire);
+      if (tail_.load() == head_.load() && !overflow_.load() && !quit_) {
+        wake_.wait(seen, std::memory_order_acquire);
+        continue;
+      }
+      if (quit_) break;
+      if (const int e = snd_pcm_prepare(pcm); e < 0) {
+        SetNotice("Sidetone off: sound device lost (" + AlsaError(e) + ")");
+        return;
+      }
+      running = true;
+      firstWrite = true;
+      paced = true;
+      written = silentFrames = 0;
+      start = deadline = MonoNow();
+    }
+
+    const MonoNs now = MonoNow();
+    for (std::size_t t = tail_.load(std::memory_order_acquire); t != head_.load(std::memory_order_acquire);
+         t = (t + 1) % kQueueSize) {
+      pending.push_back(queue_[t]);
+      tail_.store((t + 1) % kQueueSize, std::memory_order_release);
+    }
+    if (overflow_.exchange(false, std::memory_order_acq_rel))
+      pending.push_back({now, overflowHz_.load(std::memory_order_acquire)});
+
+    // Frames not yet played. A device that does not play in real time (a
+    // file) is paced by the clock instead.
+    long queued = 0;
+    if (paced) {
+      snd_pcm_sframes_t delay = 0;
+      if (snd_pcm_delay(pcm, &delay) == 0) queued = std::max<long>(0, delay);
+    } else {
+      queued = written - static_cast<long>((now - start) * rate / kNsPerSecond);
+      if (queued < 0) {
+        start = now - written * kNsPerSecond / rate;
+        queued = 0;
+      }
+    }
+
+    const long n = pace + reserve - queued;
+    if (n > 0) {
+      const MonoNs blockStart = now + queued * kNsPerSecond / rate;
+      long done = 0;
+      MonoNs onsetAsked = -1, onsetPlays = 0;
+      while (!pending.empty()) {
+        const Change c = pending.front();
+        long at = std::lround(static_cast<double>(c.at + latencyNs - blockStart) * rate / kNsPerSecond);
+        if (at >= n) break;
+        at = std::max(at, done);
+        tone.Render(mono.data() + done, at - done);
+        done = at;
+        if (c.hz > 0 && !tone.keyed) {
+          onsetAsked = c.at;
+          onsetPlays = blockStart + at * kNsPerSecond / rate;
+        }
+        tone.Set(c.hz);
+        pending.pop_front();
+      }
+      tone.Render(mono.data() + done, n - done);
+      for (long i = 0; i < n; ++i)
+        for (int ch = 0; ch < channels_; ++ch) frames[i * channels_ + ch] = mono[i];
+
+      long offset = 0;
+      while (offset < n) {
+        snd_pcm_sframes_t r = snd_pcm_writei(pcm, frames.data() + offset * channels_, n - offset);
+        if (r == -EAGAIN) continue;
+        if (r < 0) {
+          if (r == -EPIPE) ++underruns_;
+          r = snd_pcm_recover(pcm, static_cast<int>(r), 1);
+          if (r < 0) {
+            SetNotice("Sidetone off: sound device lost (" + AlsaError(static_cast<int>(r)) + ")");
+            return;
+          }
+          continue;
+        }
+        offset += r;
+      }
+      written += n;
+      if (onsetAsked >= 0) {
+        toWrite_ = MonoNow() - onsetAsked;
+        toPlay_ = onsetPlays - onsetAsked;
+      }
+      if (firstWrite) {
+        // A device that plays in real time still holds what was just written.
+        snd_pcm_sframes_t delay = 0;
+        paced = snd_pcm_delay(pcm, &delay) == 0 && delay >= n / 2;
+        firstWrite = false;
+      }
+      silentFrames = tone.Silent() ? silentFrames + n : 0;
+    }
+
+    if (tone.Silent() && pending.empty() && silentFrames >= holdFrames) {
+      snd_pcm_drop(pcm);
+      running = false;
+      continue;
+    }
+    deadline += paceNs;
+    if (deadline < now) deadline = now + paceNs;
+    SleepUntil(deadline);
+  }
+  if (running) snd_pcm_drain(pcm);
+#endif
+}

@@ -1,0 +1,338 @@
+// The sidetone: the tone generator's samples on their own, and the real
+// speaker playing through ALSA's file plugin into a WAV file, which is then
+// measured for pitch, element lengths, clicks and delay.
+#include "platform/real/speaker.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/real/tone_generator.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr double kRampMs = 5.0;
+constexpr int kRamp = 240;  // samples of 5 ms
+
+std::vector<std::int16_t> Render(ToneGenerator& g, double ms) {
+  std::vector<std::int16_t> s(static_cast<std::size_t>(std::lround(ms * g.sampleRate / 1000.0)));
+  g.Render(s.data(), s.size());
+  return s;
+}
+
+void Append(std::vector<std::int16_t>& to, const std::vector<std::int16_t>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+// The largest change from one sample to the next that a sine of this pitch
+// and peak can make while its envelope moves along a 5 ms raised cosine; a
+// cut-off tone jumps by up to the whole peak.
+double StepBound(double peak, double hz) {
+  return peak * (2 * std::numbers::pi * hz / kRate + std::numbers::pi / (2 * kRamp)) + 1.5;
+}
+
+double MaxStep(const std::vector<std::int16_t>& s) {
+  double m = std::abs(static_cast<double>(s.empty() ? 0 : s[0]));
+  for (std::size_t i = 1; i < s.size(); ++i) m = std::max(m, std::abs(double(s[i]) - double(s[i - 1])));
+  return m;
+}
+
+// Pitch from the upward zero crossings between two sample indices, each
+// crossing placed between its two samples.
+double PitchByZeroCrossings(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to, int rate) {
+  double first = -1, last = -1;
+  int count = 0;
+  for (std::size_t i = from + 1; i < to && i < s.size(); ++i) {
+    if (s[i - 1] < 0 && s[i] >= 0) {
+      const double t = (i - 1) + double(-s[i - 1]) / (double(s[i]) - double(s[i - 1]));
+      if (first < 0) first = t;
+      last = t;
+      ++count;
+    }
+  }
+  if (count < 2) return 0;
+  return (count - 1) * rate / (last - first);
+}
+
+// The envelope seen where the phase of a tone started at sample `onset` is
+// known: |sample| / |sin|, taken only where |sin| is large.
+std::vector<std::pair<double, double>> KnownPhaseEnvelope(const std::vector<std::int16_t>& s, double peak, double hz,
+                                                          std::size_t onset, std::size_t from, std::size_t to) {
+  std::vector<std::pair<double, double>> e;  // ms after onset, envelope
+  for (std::size_t i = from; i < to && i < s.size(); ++i) {
+    const double sine = std::sin(2 * std::numbers::pi * hz * double(i - onset) / kRate);
+    if (std::abs(sine) > 0.5) e.push_back({1000.0 * double(i - onset) / kRate, s[i] / (peak * sine)});
+  }
+  return e;
+}
+
+TEST(ToneGenerator, RiseAndFallAreFiveMillisecondRaisedCosines) {
+  for (const double hz : {544.0, 900.0}) {
+    for (const double downMs : {20.0, 20.13, 20.27, 20.41}) {
+      SCOPED_TRACE(testing::Message() << hz << " Hz, key up after " << downMs << " ms");
+      ToneGenerator g(kRate, kRampMs);
+      g.Set(static_cast<int>(hz));
+      std::vector<std::int16_t> s = Render(g, downMs);
+      const std::size_t up = s.size();
+      g.Set(0);
+      Append(s, Render(g, 10));
+
+      EXPECT_EQ(s[0], 0);
+      EXPECT_LE(MaxStep(s), StepBound(g.peak, hz));
+      for (const auto& [ms, env] : KnownPhaseEnvelope(s, g.peak, hz, 0, 0, up)) {
+        const double expected = ms >= kRampMs ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * ms / kRampMs);
+        ASSERT_NEAR(env, expected, 0.01) << "rise at " << ms << " ms";
+      }
+      for (const auto& [ms, env] : KnownPhaseEnvelope(s, g.peak, hz, 0, up, s.size())) {
+        const double after = ms - 1000.0 * up / kRate;
+        const double expected = after >= kRampMs ? 0.0 : 0.5 + 0.5 * std::cos(std::numbers::pi * after / kRampMs);
+        ASSERT_NEAR(env, expected, 0.01) << "fall at " << after << " ms after key up";
+      }
+      for (std::size_t i = up + kRamp; i < s.size(); ++i) ASSERT_EQ(s[i], 0) << i;
+      EXPECT_TRUE(g.Silent());
+    }
+  }
+}
+
+TEST(ToneGenerator, PitchByZeroCrossings) {
+  for (const int hz : {400, 544, 700, 1000}) {
+    ToneGenerator g(kRate);
+    g.Set(hz);
+    const std::vector<std::int16_t> s = Render(g, 200);
+    EXPECT_NEAR(PitchByZeroCrossings(s, kRamp, s.size(), kRate), hz, 0.1) << hz;
+  }
+}
+
+TEST(ToneGenerator, ShortPressesAndRekeyingStayClickFree) {
+  ToneGenerator g(kRate);
+  std::vector<std::int16_t> s;
+  g.Set(544);
+  Append(s, Render(g, 2));  // up in the middle of the rise
+  g.Set(0);
+  Append(s, Render(g, 1.5));  // down again in the middle of the fall
+  g.Set(544);
+  Append(s, Render(g, 10));
+  g.Set(0);
+  Append(s, Render(g, 0.1));
+  g.Set(700);  // another pitch while the fall has just begun
+  Append(s, Render(g, 20));
+  g.Set(0);
+  Append(s, Render(g, 10));
+  EXPECT_LE(MaxStep(s), StepBound(g.peak, 700));
+  EXPECT_TRUE(g.Silent());
+  EXPECT_EQ(s.back(), 0);
+}
+
+TEST(ToneGenerator, NewPitchWhileSoundingGlidesWithoutADip) {
+  ToneGenerator g(kRate);
+  g.Set(544);
+  std::vector<std::int16_t> s = Render(g, 30);
+  const std::size_t change = s.size();
+  g.Set(800);
+  Append(s, Render(g, 40));
+  EXPECT_LE(MaxStep(s), StepBound(g.peak, 800));
+  EXPECT_NEAR(PitchByZeroCrossings(s, kRamp, change, kRate), 544, 0.2);
+  EXPECT_NEAR(PitchByZeroCrossings(s, change + 2 * kRamp, s.size(), kRate), 800, 0.2);
+  // The tone keeps its full strength through the change: every half cycle
+  // peaks near the top.
+  double peakInHalf = 0;
+  for (std::size_t i = kRamp + 1; i < s.size(); ++i) {
+    peakInHalf = std::max(peakInHalf, std::abs(double(s[i])));
+    if ((s[i - 1] < 0) != (s[i] < 0)) {
+      ASSERT_GT(peakInHalf, 0.97 * g.peak) << "half cycle ending at " << i;
+      peakInHalf = 0;
+    }
+  }
+}
+
+// --- Through ALSA into a WAV file ---
+
+struct Wav {
+  int rate = 0, channels = 0, bits = 0;
+  std::vector<std::int16_t> samples;  // the first channel
+};
+
+std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+bool ReadWav(const std::string& path, Wav* wav) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string b = ss.str();
+  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return false;
+  for (std::size_t at = 12; at + 8 <= b.size();) {
+    const std::string id = b.substr(at, 4);
+    std::size_t size = Le(b, at + 4, 4);
+    at += 8;
+    size = std::min(size, b.size() - at);
+    if (id == "fmt " && size >= 16) {
+      wav->channels = static_cast<int>(Le(b, at + 2, 2));
+      wav->rate = static_cast<int>(Le(b, at + 4, 4));
+      wav->bits = static_cast<int>(Le(b, at + 14, 2));
+    } else if (id == "data" && wav->bits == 16 && wav->channels > 0) {
+      for (std::size_t i = 0; i + 2 * wav->channels <= size; i += 2 * wav->channels)
+        wav->samples.push_back(static_cast<std::int16_t>(Le(b, at + i, 2)));
+      return true;
+    }
+    at += size + (size & 1);
+  }
+  return false;
+}
+
+// Stretches of tone: from where the half-cycle peaks rise through half the
+// peak to where they fall through it again, in samples (interpolated). With
+// equal rise and fall these are exactly as long as the key was down.
+struct Stretch {
+  double begin, end;
+};
+
+std::vector<Stretch> Stretches(const std::vector<std::int16_t>& s, double peak) {
+  std::vector<std::pair<double, double>> peaks;  // sample, |peak| of each half cycle
+  double best = 0;
+  std::size_t bestAt = 0, startAt = 0;
+  for (std::size_t i = 1; i <= s.size(); ++i) {
+    const bool end = i == s.size() || (s[i - 1] <= 0) != (s[i] <= 0);
+    if (std::abs(double(s[i - 1])) >= best) {
+      best = std::abs(double(s[i - 1]));
+      bestAt = i - 1;
+    }
+    if (end) {
+      peaks.push_back({best > 0 ? double(bestAt) : (startAt + i - 1) / 2.0, best});
+      best = 0;
+      startAt = i;
+    }
+  }
+  std::vector<Stretch> out;
+  const double half = peak / 2;
+  for (std::size_t k = 1; k < peaks.size(); ++k) {
+    const auto [x0, y0] = peaks[k - 1];
+    const auto [x1, y1] = peaks[k];
+    const double x = x0 + (half - y0) * (x1 - x0) / (y1 - y0);
+    if (y0 < half && y1 >= half) out.push_back({x, -1});
+    if (y0 >= half && y1 < half && !out.empty()) out.back().end = x;
+  }
+  return out;
+}
+
+MonoNs Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return MonoNs(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void SleepUntil(MonoNs t) {
+  const timespec ts{time_t(t / 1'000'000'000), long(t % 1'000'000'000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+  }
+}
+
+class SpeakerWav : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tamrod-sound-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::ofstream(dir_ + "/asound.conf") << "pcm.!default { type file; slave.pcm { type null }; file \"" << dir_
+                                         << "/out.wav\"; format \"wav\" }\n";
+    if (const char* old = getenv("ALSA_CONFIG_PATH")) oldConfig_ = old;
+    setenv("ALSA_CONFIG_PATH", (dir_ + "/asound.conf").c_str(), 1);
+  }
+  void TearDown() override {
+    if (oldConfig_.empty()) unsetenv("ALSA_CONFIG_PATH");
+    else setenv("ALSA_CONFIG_PATH", oldConfig_.c_str(), 1);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string dir_, oldConfig_;
+};
+
+TEST_F(SpeakerWav, TonesComeOutOnPitchOnTimeAndWithoutClicks) {
+  RealSpeaker speaker;
+  if (!speaker.Open() && speaker.Notice().find("built without") != std::string::npos) GTEST_SKIP();
+  ASSERT_EQ(speaker.Notice(), "");
+
+  // Sound(hz) or NoSound (0) at planned moments; the moments of the calls
+  // are noted as they happen.
+  const std::vector<std::pair<int, int>> plan = {{600, 60}, {0, 40}, {800, 31}, {0, 29}, {544, 50}, {700, 50}, {0, 40}};
+  std::vector<MonoNs> at;
+  MonoNs next = Now() + 20'000'000;
+  RealSpeaker::Timing firstOnset;
+  for (const auto& [hz, ms] : plan) {
+    SleepUntil(next);
+    at.push_back(Now());
+    if (hz > 0) speaker.Sound(hz);
+    else speaker.NoSound();
+    if (at.size() == 2) firstOnset = speaker.LastTiming();
+    next += ms * 1'000'000LL;
+  }
+  SleepUntil(next);
+  const RealSpeaker::Timing lastOnset = speaker.LastTiming();
+  speaker.Close();
+
+  Wav wav;
+  ASSERT_TRUE(ReadWav(dir_ + "/out.wav", &wav));
+  ASSERT_EQ(wav.rate, kRate);
+  const double peak = 0.3 * 32767;
+  const std::vector<Stretch> tones = Stretches(wav.samples, peak);
+  ASSERT_EQ(tones.size(), 3u);
+  auto ms = [&](double samples) { return 1000.0 * samples / wav.rate; };
+  auto between = [&](int i, int j) { return (at[j] - at[i]) / 1e6; };
+
+  // Key-down lengths and the spaces between onsets are those of the calls.
+  EXPECT_NEAR(ms(tones[0].end - tones[0].begin), between(0, 1), 0.3);
+  EXPECT_NEAR(ms(tones[1].end - tones[1].begin), between(2, 3), 0.3);
+  EXPECT_NEAR(ms(tones[2].end - tones[2].begin), between(4, 6), 0.3);
+  EXPECT_NEAR(ms(tones[1].begin - tones[0].begin), between(0, 2), 0.3);
+  EXPECT_NEAR(ms(tones[2].begin - tones[1].begin), between(2, 4), 0.3);
+
+  auto pitch = [&](double from, double to) {
+    return PitchByZeroCrossings(wav.samples, std::size_t(from), std::size_t(to), wav.rate);
+  };
+  const double r = kRamp;
+  EXPECT_NEAR(pitch(tones[0].begin + r, tones[0].end - r), 600, 0.5);
+  EXPECT_NEAR(pitch(tones[1].begin + r, tones[1].end - r), 800, 0.5);
+  // The stretch begins half a rise after the key went down.
+  const double change = tones[2].begin - r / 2 + (at[5] - at[4]) / 1e9 * wav.rate;
+  EXPECT_NEAR(pitch(tones[2].begin + r, change), 544, 0.5);
+  EXPECT_NEAR(pitch(change + 2 * r, tones[2].end - r), 700, 0.5);
+  EXPECT_LE(MaxStep(wav.samples), StepBound(peak, 800));
+
+  // The delay from the call to the sound is short and the same each time.
+  for (const RealSpeaker::Timing& t : {firstOnset, lastOnset}) {
+    EXPECT_GT(t.toPlay, 2'000'000);
+    EXPECT_LT(t.toPlay, 10'000'000);
+    EXPECT_LE(t.toWrite, t.toPlay);
+  }
+  EXPECT_NEAR(firstOnset.toPlay, lastOnset.toPlay, 100'000);
+  std::printf("sidetone delay: %.2f ms to the device, %.2f ms to the sound\n", lastOnset.toWrite / 1e6,
+              lastOnset.toPlay / 1e6);
+}
+
+TEST_F(SpeakerWav, NoDeviceIsSilenceWithANotice) {
+  std::ofstream(dir_ + "/asound.conf") << "pcm.!default { type hw; card 7 }\n";
+  RealSpeaker speaker;
+  EXPECT_FALSE(speaker.Open());
+  const std::string notice = speaker.Notice();
+  EXPECT_EQ(notice.rfind("Sidetone off: ", 0), 0u) << notice;
+  EXPECT_EQ(notice.find('\n'), std::string::npos);
+  speaker.Sound(544);  // silence, and nothing breaks
+  speaker.NoSound();
+  speaker.Close();
+}
+
+}  // namespace
