@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The real tamrod in tmux, as an operator typing a paper log: a fresh start
+# through every step of the setup to the main screen in WRITELOG phone,
+# contacts with typed times logged with "+", Alt+X and "y"; the log and
+# Tamrod.ini are compared byte for byte with golden files. Then a second
+# start takes the previous setup with Ctrl+Enter, reads the log back and
+# logs one more contact.
+# Usage: writelog_session.sh path/to/tamrod  (TAMROD_UPDATE_GOLDEN=1 rewrites the golden files)
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux not installed"
+  exit 0
+fi
+[ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
+bin=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+golden="$here/golden"
+work=$(mktemp -d)
+sock="tamrod-writelog-$$-$RANDOM"
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1"
+  tm capture-pane -p -t run 2>/dev/null
+  exit 1
+}
+screen() { tm capture-pane -p -t run; }
+wait_for() {
+  local i
+  for i in $(seq 1 100); do
+    screen 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waited in vain for: $1"
+}
+# Sends keys one call at a time and lets the program take them.
+keys() {
+  local k
+  for k in "$@"; do
+    tm send-keys -t run "$k"
+    sleep 0.05
+  done
+  sleep 0.2
+}
+type_text() {
+  local text=$1 i
+  for ((i = 0; i < ${#text}; i++)); do
+    tm send-keys -t run -l "${text:i:1}"
+    sleep 0.03
+  done
+  sleep 0.2
+}
+start() {
+  tm kill-server >/dev/null 2>&1
+  rm -f "$work/exit"
+  tm new-session -d -s run -x 80 -y 25 \
+    "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$bin'; echo \$? > '$work/exit'; sleep 60" ||
+    fail "tmux did not start"
+  wait_for "kB of free memory"
+  keys Space
+}
+quit() {
+  keys M-x
+  wait_for "Do you really want to quit?"
+  keys y
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$work/exit" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
+}
+# The date editor at start-up: the typed date of the paper log.
+type_date() {
+  wait_for "Date :"
+  local i
+  for i in $(seq 1 10); do keys BSpace; done
+  type_text "2026-12-20"
+  keys Enter
+}
+# The time entry starts in the minute with the previous contact's hour.
+type_hour_and_minute() {
+  keys BSpace BSpace BSpace
+  type_text "$1"
+}
+log_contact() {
+  type_text "$1"
+  keys Space
+  type_text "$2"
+  keys +
+}
+compare() {
+  local file=$1 name=$2
+  if [ "${TAMROD_UPDATE_GOLDEN:-}" = 1 ]; then
+    cp "$work/$file" "$golden/$name"
+    return
+  fi
+  cmp -s "$work/$file" "$golden/$name" || {
+    diff <(cat -A "$golden/$name") <(cat -A "$work/$file")
+    fail "$file differs from $name"
+  }
+}
+
+cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
+
+# --- first start: every step of the setup -------------------------------
+start
+wait_for "ТАМРОД"
+keys Enter                       # contest title as offered
+wait_for "CW   PH"
+keys Enter                       # phone, as offered
+wait_for "участника :"
+type_text "ra3abc"               # letters are upper-cased
+keys Enter
+wait_for "log is not found. OK?"
+keys Enter
+wait_for "CHECK LOG"
+keys Enter                       # SOAB
+wait_for "LOW POWER"
+keys Down Enter                  # low power
+wait_for "QTH     :"
+type_text "Moscow"
+keys Enter
+wait_for "Y/N"
+keys N
+type_text "ko85"
+keys Enter
+wait_for "Name 1  :"
+type_text "Ivan Petrov"
+keys Enter Enter                 # one operator
+wait_for "Address :"
+type_text "Lenina 1"
+keys Enter Enter                 # one address line
+wait_for "E-Mail  :"
+type_text "op@example.org"
+keys Enter
+wait_for "Club    :"
+type_text "Radio club"
+keys Enter
+wait_for "WRITELOG"
+keys Down Enter                  # WRITELOG; phone has no keying port step
+wait_for "Sent NR :"
+keys Enter                       # 001 as offered
+wait_for "OK? (Y/N)"
+keys y
+wait_for "Alt+H = HELP"
+type_date
+
+type_hour_and_minute 1230
+log_contact UA3TYS 005KO91       # a new field on 7 MHz
+wait_for "464 km"
+type_text 35
+log_contact RK3AWL 12KO85        # two-digit serial, own square
+type_text 41
+log_contact UA3TYS 007           # again on 7 MHz: its locator is offered, no points
+type_text 50
+keys M-b                         # to 14 MHz
+log_contact UA9XYZ 1234MO06      # four-digit serial, a field far away
+sleep 0.3
+quit
+compare RA3ABC.CBR writelog_first.CBR
+compare Tamrod.ini writelog_first.ini
+
+# --- second start: the previous setup, the log read back ------------------
+start
+wait_for "ТАМРОД"
+keys C-j
+wait_for "for previous setup"
+keys C-j
+wait_for "OK? (Y/N)"
+keys y
+wait_for "Alt+H = HELP"
+type_date
+screen | grep -qF "UA9XYZ" || fail "the read-back contacts are not in the QSO list"
+screen | grep -qF "005KO85" || fail "the next serial number is not 005"
+type_text 55
+log_contact RZ3AA 3KO85
+sleep 0.3
+quit
+[ -f "$work/RA3ABC.BAK" ] || fail "no backup of the previous log"
+compare RA3ABC.CBR writelog_second.CBR
+compare RA3ABC.BAK writelog_first.CBR
+compare Tamrod.ini writelog_second.ini
+echo "PASS"
