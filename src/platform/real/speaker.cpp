@@ -62,7 +62,7 @@ bool RealSpeaker::Open(const char* device) {
   Close();
 #ifndef TAMROD_HAVE_ALSA
   (void)device;
-  SetNotice("Sidetone off: built without sound support");
+  SetNotice("No sound: built without ALSA");
   return false;
 #else
   snd_lib_error_set_handler(QuietAlsa);
@@ -70,7 +70,7 @@ bool RealSpeaker::Open(const char* device) {
   // Not blocking on a device that another program holds.
   int error = snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
   if (error < 0) {
-    SetNotice("Sidetone off: no sound device (" + AlsaError(error) + ")");
+    SetNotice("No sound device (" + AlsaError(error) + ")");
     return false;
   }
   snd_pcm_nonblock(pcm, 0);
@@ -101,7 +101,7 @@ bool RealSpeaker::Open(const char* device) {
   if (error >= 0) error = snd_pcm_sw_params(pcm, sw);
   if (error < 0 || rate < 8000) {
     snd_pcm_close(pcm);
-    SetNotice("Sidetone off: the sound device refused the " + std::string(step) + " (" +
+    SetNotice("Sound device refused the " + std::string(step) + " (" +
               (error < 0 ? AlsaError(error) : "rate " + std::to_string(rate)) + ")");
     return false;
   }
@@ -191,7 +191,7 @@ void RealSpeaker::Run() {
       }
       if (quit_) break;
       if (const int e = snd_pcm_prepare(pcm); e < 0) {
-        SetNotice("Sidetone off: sound device lost (" + AlsaError(e) + ")");
+        SetNotice("Sound device lost (" + AlsaError(e) + ")");
         return;
       }
       running = true;
@@ -255,7 +255,7 @@ void RealSpeaker::Run() {
           if (r == -EPIPE) ++underruns_;
           r = snd_pcm_recover(pcm, static_cast<int>(r), 1);
           if (r < 0) {
-            SetNotice("Sidetone off: sound device lost (" + AlsaError(static_cast<int>(r)) + ")");
+            SetNotice("Sound device lost (" + AlsaError(static_cast<int>(r)) + ")");
             return;
           }
           continue;
