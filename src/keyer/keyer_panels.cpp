@@ -6,10 +6,11 @@
 #include <string>
 
 #include "keyer/keyer_data.h"
+#include "keyer/morse_engine.h"
+#include "log/entry_editor.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
-#include "log/entry_editor.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -188,6 +189,95 @@ void EditCutLetter(int digit) {
     }
   }
 
+  ClearStatusLine(57);
+  ReturnToEntryField();
+}
+
+void EditPttDelay() {
+  constexpr int kMaxPttDelayMs = 500;
+  TextScreen& s = Screen();
+  OpenWindow(60, 21, 80, 21, gShell.BarColour, 15);
+  s.Write("PTT delay =     Ms");
+  std::string text = Cut(std::to_string(Settings().pttDelayMs), 3);
+  std::size_t cursor = 1;
+  SelectWindow(72, 21, 75, 21);
+  int accepted = Settings().pttDelayMs;
+
+  for (bool done = false; !done;) {
+    s.ClrScr();
+    s.Write(text);
+    s.GotoXY(static_cast<int>(cursor), 1);
+    const std::uint8_t c = ReadKey();
+    const int typed = text.empty() ? 0 : std::stoi(text);
+    if (c == 0) {
+      switch (ReadKey()) {
+        case key::kHome: cursor = 1; break;
+        case key::kLeft:
+          if (cursor > 1) --cursor;
+          break;
+        case key::kRight:
+          if (cursor <= text.size()) ++cursor;
+          break;
+        case key::kEnd: cursor = text.size() + 1; break;
+        case key::kDel:
+          if (cursor <= text.size()) text.erase(cursor - 1, 1);
+          break;
+        case key::kAltL:
+          // Leaves at once; a delay above the limit keeps the old one.
+          if (typed <= kMaxPttDelayMs) accepted = typed;
+          done = true;
+          break;
+        default: break;
+      }
+    } else if (IsDigit(c)) {
+      if (cursor < 5) {
+        text.insert(std::min(cursor - 1, text.size()), 1, static_cast<char>(c));
+        if (text.size() > 3) text.resize(3);
+        // The cursor stays within the field.
+        cursor = std::min(cursor + 1, text.size() + 1);
+      }
+    } else if (c == key::kBackspace) {
+      if (cursor > 1) {
+        --cursor;
+        if (cursor <= text.size()) text.erase(cursor - 1, 1);
+      }
+    } else if (c == key::kEnter) {
+      if (typed <= kMaxPttDelayMs) {
+        accepted = typed;
+        done = true;
+      }
+    }
+  }
+
+  Settings().pttDelayMs = static_cast<std::uint16_t>(accepted);
+  ScaleTimings();
+  ClearStatusLine(60);
+  ReturnToEntryField();
+}
+
+void EditAutoCqPause() {
+  TextScreen& s = Screen();
+  OpenWindow(57, 21, 80, 21, gShell.BarColour, 15);
+  s.Write("AUTO-CQ pause =   Sec");
+  char digit = static_cast<char>('0' + std::clamp(gKeyer.AutoCqPauseSec, 1, 9));
+  SelectWindow(73, 21, 74, 21);
+
+  for (bool done = false; !done;) {
+    s.ClrScr();
+    s.Write(digit);
+    const std::uint8_t c = ReadKey();
+    if (c == 0) {
+      const std::uint8_t scan = ReadKey();
+      done = scan == key::kAltA || scan == key::kAltX;
+    } else if (c >= '1' && c <= '9') {
+      digit = static_cast<char>(c);
+    } else {
+      done = c == key::kEnter || c == key::kEsc;
+    }
+  }
+
+  gKeyer.AutoCqPauseSec = digit - '0';
+  ScaleTimings();
   ClearStatusLine(57);
   ReturnToEntryField();
 }

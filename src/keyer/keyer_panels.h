@@ -11,6 +11,10 @@ void EditDate();
 // Alt+S: the speed typed as a figure; a figure no step carries keeps the
 // speed.
 void EditSpeed();
+// Alt+L: the PTT lead time, 0 to 500 ms.
+void EditPttDelay();
+// Alt+A: the pause of the automatic CQ, 1 to 9 seconds.
+void EditAutoCqPause();
 // Alt+0, Alt+1, Alt+9 (digit 0, 1 or 9): the letter sent for that digit in
 // numbers.
 void EditCutLetter(int digit);

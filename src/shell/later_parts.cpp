@@ -17,10 +17,6 @@
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
 
-
-void EditPttDelay() {}
-void EditAutoCqPause() {}
-
 void HandleSendingKey() {
   const std::uint8_t c = ReadKey();
   if (c == 0) {

@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-// The keyer's settings panels.
-void EditPttDelay();
-void EditAutoCqPause();
-
 // Messages and the operating styles.
 // One key pressed while a message is keyed (it reads the key). For now a
 // character goes to the entry line's key table and an extended key is

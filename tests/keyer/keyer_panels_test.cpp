@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_test_screen.h"
+#include "keyer/messages.h"
+#include "keyer/morse_engine.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "setup/setup_data.h"
@@ -226,6 +229,117 @@ TEST(KeyerPanelsScenario, AltZeroThenOSetsTheLetterForZero) {
   m.Run();
   EXPECT_EQ(Settings().cutZero, 'O');
   EXPECT_EQ(m.sc.Text(57, 21, 24), std::string(24, ' '));
+  // The exchange "#" sends now carries the letter O for every zero.
+  Settings().sentExchange = "100KO85";
+  gQso.CallField = "UA3ABC";
+  EXPECT_EQ(CutExchange(), "1OOKO85");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditPttDelay, RefusesMoreThan500AndScalesTheAcceptedDelay) {
+  constexpr std::uint8_t kDel[] = {0, key::kDel};
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> keys;
+    int ms;
+    std::uint32_t units;  // at calibration 125
+    bool closed;
+  };
+  std::vector<std::uint8_t> cleared(std::begin(kDel), std::end(kDel));
+  cleared.insert(cleared.end(), std::begin(kDel), std::end(kDel));
+  auto after = [&](std::vector<std::uint8_t> keys) {
+    std::vector<std::uint8_t> all = cleared;
+    all.insert(all.end(), keys.begin(), keys.end());
+    return all;
+  };
+  const Case cases[] = {
+      {"501 stays open", after({'5', '0', '1', kEnter}), 40, 50, false},
+      {"501, Backspace to 50", after({'5', '0', '1', kEnter, kBs, kEnter}), 50, 62, true},
+      {"500 is the most", after({'5', '0', '0', kEnter}), 500, 625, true},
+      {"empty is 0", after({kEnter}), 0, 0, true},
+      {"Alt+L takes a valid delay", after({'7', 0, key::kAltL}), 7, 8, true},
+      {"Alt+L leaves 999 unaccepted", after({'9', '9', '9', 0, key::kAltL}), 40, 50, true},
+      {"a digit in front", {'1', kEnter}, 140, 175, true},
+      {"a fourth digit is dropped", {0, key::kEnd, '5', '6', kEnter}, 405, 506, true},
+      {"Backspace at the start does nothing", {kBs, 0, key::kRight, kBs, kEnter}, 0, 0, true},
+      {"Left, Right and Home", {0, key::kEnd, 0, key::kLeft, '2', 0, key::kHome, 0, key::kRight, 0, key::kRight,
+                                0, key::kRight, 0, key::kRight, '1', kEnter}, 420, 525, true},
+      {"Esc does nothing", {kEsc, kEsc, '3', kEnter}, 340, 425, true},
+  };
+  for (const Case& c : cases) {
+    Scenario sc;
+    gShell.BarColour = 0;
+    Settings().emissionMode = kCw;
+    Settings().calibration = 125;
+    Settings().pttDelayMs = 40;
+    ScaleTimings();
+    sc.fake.keyboard.Push(c.keys);
+    sc.RunPart([] { EditPttDelay(); });
+    EXPECT_EQ(Settings().pttDelayMs, c.ms) << c.name;
+    EXPECT_EQ(gKeyer.PttDelayUnits, c.units) << c.name;
+    EXPECT_EQ(sc.fake.keyboard.Pending(), 0u) << c.name;
+    EXPECT_EQ(sc.Text(60, 21, 21), c.closed ? std::string(21, ' ') : "PTT delay = 501 Ms   ") << c.name;
+  }
+}
+
+TEST(EditPttDelay, ThePanelAndTheHalfBaudNoticeAfterIt) {
+  Scenario sc;
+  gShell.BarColour = 0;
+  sc.RunPart([] { EditPttDelay(); });
+  EXPECT_EQ(sc.Text(60, 21, 21), "PTT delay = 40  Ms   ");
+  EXPECT_EQ(sc.Fg(60, 21), 15);
+  EXPECT_EQ(sc.Bg(60, 21), 0);
+  EXPECT_EQ(Screen().CursorCol(), 72);
+
+  Scenario after;
+  gShell.BarColour = 0;
+  gKeyer.HalfBaudOn = true;
+  after.fake.keyboard.Push({kEnter});
+  after.RunPart([] { EditPttDelay(); });
+  EXPECT_EQ(after.Text(60, 21, 21), "Half-baud sending    ");
+  EXPECT_EQ(after.Fg(60, 21), 7);
+}
+
+TEST(EditAutoCqPause, TakesOneDigitFrom1To9) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> keys;
+    int seconds;
+    std::uint32_t units;  // at calibration 98
+  };
+  const Case cases[] = {
+      {"0 is refused", {'0', kEnter}, 2, 19},
+      {"5 then Esc", {'5', kEsc}, 5, 49},
+      {"the last digit counts", {'9', '1', kEnter}, 1, 9},
+      {"Alt+A ends at once", {'7', 0, key::kAltA}, 7, 68},
+      {"Alt+X only ends the panel", {'3', 0, key::kAltX}, 3, 29},
+      {"other keys do nothing", {'x', kBs, 0, key::kDel, '4', kEnter}, 4, 39},
+  };
+  for (const Case& c : cases) {
+    Scenario sc;
+    gShell.BarColour = 0;
+    Settings().calibration = 98;
+    sc.fake.keyboard.Push(c.keys);
+    const RunResult r = sc.RunPart([] { EditAutoCqPause(); });
+    EXPECT_FALSE(r.exited) << c.name;
+    EXPECT_EQ(gKeyer.AutoCqPauseSec, c.seconds) << c.name;
+    EXPECT_EQ(gKeyer.AutoCqStepUnits, c.units) << c.name;
+    EXPECT_EQ(sc.fake.keyboard.Pending(), 0u) << c.name;
+    EXPECT_EQ(sc.Text(57, 21, 24), std::string(24, ' ')) << c.name;
+  }
+}
+
+TEST(EditAutoCqPause, ShowsThePanelWhileOpen) {
+  Scenario sc;
+  gShell.BarColour = 0;
+  sc.fake.keyboard.Push({'0', '6'});
+  sc.RunPart([] { EditAutoCqPause(); });
+  EXPECT_EQ(sc.Text(57, 21, 24), "AUTO-CQ pause = 6 Sec   ");
+  EXPECT_EQ(sc.Fg(73, 21), 15);
+  EXPECT_EQ(gKeyer.AutoCqPauseSec, 2);  // not yet taken
 }
 
 }  // namespace
