@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/real/ports_ini.h"
+#include "platform/ports_ini.h"
 
 namespace {
 

@@ -328,7 +328,7 @@ TEST_F(SpeakerWav, NoDeviceIsSilenceWithANotice) {
   RealSpeaker speaker;
   EXPECT_FALSE(speaker.Open());
   const std::string notice = speaker.Notice();
-  EXPECT_EQ(notice, "No sound device (No such device)");
+  EXPECT_EQ(notice, "No sound device (No such file or directory)");
   EXPECT_EQ(notice.find('\n'), std::string::npos);
   speaker.Sound(544);  // silence, and nothing breaks
   speaker.NoSound();

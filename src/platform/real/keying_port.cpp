@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/real/files.h"
-#include "platform/real/ports_ini.h"
+#include "platform/ports_ini.h"
 
 namespace {
 

@@ -109,6 +109,8 @@ bool RealSpeaker::Open(const char* device) {
   rate_ = static_cast<int>(rate);
   channels_ = static_cast<int>(channels);
   devicePeriod_ = static_cast<long>(period);
+  snd_pcm_hw_params_get_buffer_size(hw, &buffer);
+  bufferSize_ = static_cast<long>(buffer);
   quit_ = false;
   head_ = tail_ = 0;
   overflow_ = false;
@@ -168,11 +170,13 @@ void RealSpeaker::Run() {
   const long rate = rate_;
   const long pace = rate / 500;                                   // frames rendered per 2 ms wake-up
   const long reserve = std::max(2 * pace, devicePeriod_ + pace);  // still queued when the thread wakes
+  // A change sounds a fixed time after it was asked for: what is queued
+  // after a write, whatever a sound server holds beyond the buffer (the most
+  // seen since the device started), and a little slack for the moment the
+  // change was taken.
   const long margin = rate / 4000;
+  long downstream = 0;
   const MonoNs paceNs = pace * kNsPerSecond / rate;
-  // A change sounds this long after it was asked for: what is queued after a
-  // write, and a little slack for the moment it was taken.
-  const MonoNs latencyNs = (pace + reserve + margin) * kNsPerSecond / rate;
   const long holdFrames = 3 * rate;  // silence before the device is stopped
 
   ToneGenerator tone(rate_);
@@ -197,7 +201,7 @@ void RealSpeaker::Run() {
       running = true;
       firstWrite = true;
       paced = true;
-      written = silentFrames = 0;
+      written = silentFrames = downstream = 0;
       start = deadline = MonoNow();
     }
 
@@ -210,21 +214,27 @@ void RealSpeaker::Run() {
     if (overflow_.exchange(false, std::memory_order_acq_rel))
       pending.push_back({now, overflowHz_.load(std::memory_order_acquire)});
 
-    // Frames not yet played. A device that does not play in real time (a
-    // file) is paced by the clock instead.
-    long queued = 0;
+    // What waits in the buffer decides how much to write; what waits before
+    // the loudspeaker (a sound server may hold more beyond the buffer) says
+    // when the next frame plays. A device that does not play in real time
+    // (a file) is paced by the clock instead.
+    long buffered = 0, queued = 0;
     if (paced) {
+      const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
+      if (avail >= 0) buffered = std::max<long>(0, bufferSize_ - avail);
       snd_pcm_sframes_t delay = 0;
-      if (snd_pcm_delay(pcm, &delay) == 0) queued = std::max<long>(0, delay);
+      queued = snd_pcm_delay(pcm, &delay) == 0 ? std::max<long>(buffered, delay) : buffered;
+      downstream = std::max(downstream, queued - buffered);
     } else {
-      queued = written - static_cast<long>((now - start) * rate / kNsPerSecond);
+      buffered = queued = written - static_cast<long>((now - start) * rate / kNsPerSecond);
       if (queued < 0) {
         start = now - written * kNsPerSecond / rate;
-        queued = 0;
+        buffered = queued = 0;
       }
     }
+    const MonoNs latencyNs = (pace + reserve + margin + downstream) * kNsPerSecond / rate;
 
-    const long n = pace + reserve - queued;
+    const long n = pace + reserve - buffered;
     if (n > 0) {
       const MonoNs blockStart = now + queued * kNsPerSecond / rate;
       long done = 0;

@@ -58,6 +58,7 @@ class RealSpeaker : public Speaker {
   int rate_ = 48000;
   int channels_ = 1;
   long devicePeriod_ = 0;
+  long bufferSize_ = 0;
   std::thread thread_;
   std::atomic<bool> quit_{false};
   std::atomic<std::uint32_t> wake_{0};

@@ -1,4 +1,4 @@
-#include "platform/real/ports_ini.h"
+#include "platform/ports_ini.h"
 
 namespace {
 

@@ -1,0 +1,26 @@
+// Ports.ini of any bytes: every device is a non-empty path without control
+// bytes, every notice is one printable line, and nothing crashes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/ports_ini.h"
+
+namespace {
+bool Printable(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+  return true;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const PortDevices d = ParsePortsIni(std::string_view(reinterpret_cast<const char*>(data), size));
+  for (const std::string& device : d.device)
+    if (device.empty() || !Printable(device)) std::abort();
+  for (const std::string& notice : d.notices)
+    if (notice.rfind("Ports.ini line ", 0) != 0 || notice.size() > 100 || !Printable(notice)) std::abort();
+  return 0;
+}
