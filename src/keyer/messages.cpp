@@ -265,6 +265,7 @@ void SendText(std::string_view text, bool poll) {
   KeyerData& k = gKeyer;
 
   WritePort(k.TransmitByte);
+  RestartDelayChain();
   Delay(k.PttDelayUnits);
   if (t.find("TEST") != std::string::npos || t.find("WSEM") != std::string::npos) {
     SetCqMode(true);

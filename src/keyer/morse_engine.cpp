@@ -86,6 +86,7 @@ TimeOfDay StartOfHundredth() {
 
 std::uint16_t MeasureDelay() {
   const TimeOfDay t1 = StartOfHundredth();
+  RestartDelayChain();
   Delay(3000);
   const TimeOfDay t2 = Sys().clock->Time();
   int ds = t2.second >= t1.second ? t2.second - t1.second : t2.second + 60 - t1.second;
@@ -115,6 +116,8 @@ void BuildMorseTable() {
   for (const Pattern& p : kLatinPatterns) table[static_cast<std::size_t>(MorseEntry(p.c))] = p.digits;
   for (std::size_t i = 0; i < kCyrillicPatterns.size(); ++i) table[58 + i] = kCyrillicPatterns[i];
 }
+
+void RestartDelayChain() { gKeyer.DelayDeadlineSet = false; }
 
 void Delay(std::uint32_t units) { WaitUntil(NextDeadline(units), nullptr); }
 

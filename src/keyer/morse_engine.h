@@ -20,6 +20,9 @@ void Delay(std::uint32_t units);
 // The same wait, running onKey for every key that comes meanwhile (it must
 // read the key), so that a key is noticed at once.
 void DelayPolled(std::uint32_t units, void (*onKey)());
+// The next delay counts from now: a message's lead time from the moment PTT
+// went on.
+void RestartDelayChain();
 // The dot unit of a speed step (outside 1..25 the nearest step).
 std::uint16_t DotUnits(int step);
 

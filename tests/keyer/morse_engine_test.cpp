@@ -1,0 +1,452 @@
+#include "keyer/morse_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "keyer/keyer_data.h"
+#include "keyer/keyer_test_support.h"
+#include "keyer/messages.h"
+#include "log/qso_data.h"
+#include "platform/cp866.h"
+#include "platform/keys.h"
+#include "setup/setup_data.h"
+#include "shell/shell_data.h"
+
+namespace {
+
+using Timeline = std::vector<std::pair<double, int>>;
+
+const std::string& PatternOf(unsigned char c) {
+  return gKeyer.MorseTable[static_cast<std::size_t>(MorseEntry(c))];
+}
+
+TEST(MorseTable, EntryNumbersOfTheCodePage) {
+  struct Case {
+    int code, entry;
+  };
+  const Case cases[] = {
+      {34, 1},   {'A', 32},  {'Z', 57},  {128, 58}, {159, 89}, {160, 58}, {175, 73}, {224, 74},
+      {239, 89}, {0, 0},     {' ', 0},   {'!', 0},  {'[', 0},  {'a', 0},  {'~', 0},  {127, 0},
+      {176, 0},  {223, 0},   {240, 0},   {241, 0},  {255, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MorseEntry(static_cast<unsigned char>(c.code)), c.entry) << c.code;
+}
+
+TEST(MorseTable, SignsQuotesAndCyrillicLetters) {
+  Scenario sc;
+  BuildMorseTable();
+  for (char c : std::string("#$%&()*+,-.:;<=>@")) EXPECT_EQ(PatternOf(static_cast<unsigned char>(c)), "") << c;
+  EXPECT_EQ(PatternOf('"'), "11131");
+  EXPECT_EQ(PatternOf('\''), "11131");
+  EXPECT_EQ(PatternOf('/'), "31131");
+  EXPECT_EQ(PatternOf('?'), "113311");
+
+  const std::string upper("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"_cp866);
+  const std::string lower("абвгдежзийклмнопрстуфхцчшщъыьэюя"_cp866);
+  const std::array<const char*, 32> expected = {
+      "13",   "3111", "133",  "331",  "311",  "1",    "1113", "3311", "11",    "1333", "313",
+      "1311", "33",   "31",   "333",  "1331", "131",  "111",  "3",    "113",   "1131", "1111",
+      "3131", "3331", "3333", "3313", "3113", "3133", "3113", "11311", "1133", "1313"};
+  ASSERT_EQ(upper.size(), 32u);
+  for (std::size_t i = 0; i < 32; ++i) {
+    const auto u = static_cast<unsigned char>(upper[i]), l = static_cast<unsigned char>(lower[i]);
+    EXPECT_EQ(PatternOf(u), expected[i]) << i;
+    EXPECT_EQ(MorseEntry(l), MorseEntry(u)) << i;
+  }
+}
+
+TEST_F(KeyerTest, LettersDigitsAndSignsDecodeToWhatWasSent) {
+  PttLead(0);
+  SendText("ABCDEFGHIJKLM NOPQRSTUVWXYZ 0123456789 /?\"'", true);
+  EXPECT_EQ(morse::Text(Sent({14})), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/?\"\"");
+  // Lower-case Latin letters send nothing; Cyrillic ones as their capitals.
+  Restart();
+  SendText("abc" + std::string("ВЕК"_cp866) + std::string("век"_cp866), true);
+  EXPECT_EQ(morse::Text(Sent({14})), "WEKWEK");
+}
+
+TEST_F(KeyerTest, ParisAndAWordSpaceLast48DotUnits) {
+  PttLead(0);
+  SendText("PARIS ", true);
+  const Timeline t = Writes();
+  ASSERT_FALSE(t.empty());
+  // PTT and the first dot at once, the release 48 units of 38 ms later.
+  EXPECT_EQ(t.front(), (std::pair<double, int>{0, 2}));
+  EXPECT_EQ(t[1], (std::pair<double, int>{0, 3}));
+  EXPECT_EQ(t[2], (std::pair<double, int>{38, 2}));
+  EXPECT_EQ(t.back(), (std::pair<double, int>{1824, 0}));
+  EXPECT_EQ(Rendered({14}), "{14}PARIS ");
+}
+
+TEST_F(KeyerTest, PttLeadTimeIsScaledByTheCalibrationAndPttGoesOffAfterTheMessage) {
+  struct Case {
+    int leadMs, calibration;
+    Timeline expected;
+  };
+  // E: dot 38, gap 38, end of character 76.
+  const Case cases[] = {
+      {0, 100, {{0, 2}, {0, 3}, {38, 2}, {152, 0}}},
+      {40, 100, {{0, 2}, {40, 3}, {78, 2}, {192, 0}}},
+      {40, 125, {{0, 2}, {50, 3}, {88, 2}, {202, 0}}},
+      {500, 100, {{0, 2}, {500, 3}, {538, 2}, {652, 0}}},
+  };
+  for (const Case& c : cases) {
+    Settings().calibration = static_cast<std::uint16_t>(c.calibration);
+    PttLead(c.leadMs);
+    Restart();
+    SendText("E", true);
+    EXPECT_EQ(Writes(), c.expected) << c.leadMs << " ms at " << c.calibration;
+    EXPECT_FALSE(gKeyer.PttOn);
+  }
+  // A message with nothing to key still switches PTT on for the lead time.
+  Settings().calibration = 100;
+  PttLead(40);
+  Restart();
+  SendText("  ", true);
+  EXPECT_EQ(Writes(), (Timeline{{0, 2}, {192, 0}}));
+}
+
+TEST_F(KeyerTest, EscInADashFinishesTheDashAndItsGapThenStops) {
+  PttLead(40);
+  sc.fake.keyboard.Push({key::kEsc}, 100);  // the first dash runs from 40 to 154
+  SendText("TT", true);
+  EXPECT_EQ(Writes(), (Timeline{{0, 2}, {40, 3}, {154, 2}, {192, 0}}));
+  EXPECT_TRUE(gQso.StopFlag);
+  EXPECT_TRUE(sc.fake.keyboard.Empty());
+  // The next message starts afresh.
+  Restart();
+  SendText("T", true);
+  EXPECT_FALSE(gQso.StopFlag);
+  EXPECT_EQ(morse::Text(Sent({14})), "T");
+}
+
+TEST_F(KeyerTest, KeysTypedDuringSendingAreHandledAtOnce) {
+  PttLead(0);
+  sc.fake.keyboard.Push({'u', 'a'}, 50);
+  SendText("TEST", true);
+  EXPECT_EQ(gQso.CallField, "UA");
+  // A key is read inside the unit it comes in; the signal does not change.
+  EXPECT_EQ(Rendered({14}), "{14}TEST");
+}
+
+TEST_F(KeyerTest, AQueuedRequestKeepsPttOnForTheNextMessage) {
+  struct Case {
+    const char* name;
+    std::uint8_t key;  // typed during sending, 0 = none
+    bool vola;
+    bool pttStaysOn;
+  };
+  const Case cases[] = {
+      {"nothing queued", 0, false, false},   {"+", '+', false, true},
+      {"=", '=', false, true},               {"-", '-', false, true},
+      {"\\", '\\', false, true},             {"Enter, VOLA", key::kEnter, true, true},
+      {"Enter, MIRO", key::kEnter, false, false},
+      {"comma: nothing to send", ',', false, false},
+  };
+  for (const Case& c : cases) {
+    Prepare(14);
+    PttLead(40);
+    gKeyer.VolaStyle = c.vola;
+    if (c.key != 0) sc.fake.keyboard.Push({c.key}, 60);
+    SendText("CQ", true);
+    EXPECT_EQ(gKeyer.PttOn, c.pttStaysOn) << c.name;
+    EXPECT_EQ(sc.fake.port.writes.back().value, c.pttStaysOn ? 2 : 0) << c.name;
+  }
+  // The next message spends the whole lead time again although PTT is on.
+  Restart();
+  SendText("E", true);
+  EXPECT_EQ(Writes(), (Timeline{{0, 2}, {40, 3}, {78, 2}, {192, 0}}));
+}
+
+TEST_F(KeyerTest, SidetoneFollowsTheKeyWhenOn) {
+  PttLead(0);
+  SendText("A", true);
+  std::vector<morse::KeyDown> tone = morse::ToneOn(sc.fake.speaker.events);
+  std::vector<morse::KeyDown> key = morse::KeyDowns(sc.fake.port.writes, 3);
+  ASSERT_EQ(tone.size(), 2u);
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    EXPECT_EQ(tone[i].start, key[i].start);
+    EXPECT_EQ(tone[i].end, key[i].end);
+  }
+  for (const auto& e : sc.fake.speaker.events) EXPECT_TRUE(e.hz == 0 || e.hz == 544);
+  Restart();
+  gQso.SidetoneOn = false;
+  SendText("A", true);
+  for (const auto& e : sc.fake.speaker.events) EXPECT_EQ(e.hz, 0);
+  EXPECT_EQ(morse::Text(Sent({14})), "A");
+}
+
+TEST_F(KeyerTest, BareCharacterKeysAtTheSpeedStepWithoutPolling) {
+  Settings().speedIndex = 25;  // 177 ms
+  gKeyer.CurrentStep = 1;      // the message sender's step is not used
+  sc.fake.keyboard.Push({'x'});
+  KeyBareCharacter(MorseEntry('A'));
+  EXPECT_EQ(Writes(), (Timeline{{0, 3}, {177, 2}, {354, 3}, {885, 2}}));
+  EXPECT_DOUBLE_EQ(Elapsed(), 8 * 177);
+  EXPECT_EQ(sc.fake.keyboard.Pending(), 1u);
+  // An empty pattern: only the two units of silence.
+  Restart();
+  KeyBareCharacter(MorseEntry(':'));
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_DOUBLE_EQ(Elapsed(), 2 * 177);
+  Restart();
+  KeyCharacter(MorseEntry(','), true);  // at the message's step 1: 19 ms
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_DOUBLE_EQ(Elapsed(), 2 * 19);
+}
+
+TEST_F(KeyerTest, DelaysRunToAChainOfDeadlines) {
+  // Every sleep wakes 0.3 ms late: the lateness does not add up.
+  WakeLate(0.3);
+  PttLead(0);
+  SendText("PARIS ", false);
+  EXPECT_DOUBLE_EQ(Writes()[1].first, 0.3);
+  EXPECT_DOUBLE_EQ(Writes().back().first, 1824.3);
+  EXPECT_EQ(Rendered({14}), "{14}PARIS ");
+
+  // The 13th sleep (the end of the third E) wakes 10 ms late: the chain
+  // starts again from there, and no element is clipped to catch up.
+  sc.fake.clock.onSleep = nullptr;
+  Restart();
+  int sleeps = 0;
+  sc.fake.clock.onSleep = [&](MonoNs from, MonoNs to) {
+    if (++sleeps == 13) sc.fake.clock.Advance(to - from + Ms(10));
+  };
+  SendText("EEEE", false);
+  sc.fake.clock.onSleep = nullptr;
+  const std::vector<morse::KeyDown> downs = morse::KeyDowns(sc.fake.port.writes, 3);
+  ASSERT_EQ(downs.size(), 4u);
+  for (const auto& d : downs) EXPECT_EQ(d.end - d.start, Ms(38));
+  EXPECT_EQ(downs[2].start - downs[1].start, Ms(152));
+  EXPECT_EQ(downs[3].start - downs[2].start, Ms(152 + 10));
+}
+
+TEST_F(KeyerTest, CalibrationStoredOrMeasured) {
+  struct Case {
+    const char* name;
+    bool known;
+    int stored;
+    double extraMs;  // added to the 3000-unit delay
+    int measured, calibration, step14, pttUnits, autoCqUnits;
+    bool measures;
+  };
+  const Case cases[] = {
+      {"exact delay", false, 100, 0, 300, 100, 38, 40, 20, true},
+      {"3.05 s", false, 100, 50, 305, 98, 37, 39, 19, true},
+      {"3.004 s", false, 100, 4, 300, 100, 38, 40, 20, true},
+      {"stored 125", true, 125, 0, 240, 125, 47, 50, 25, false},
+      {"stored beyond 30000", true, 40000, 0, 1, 40000, 11428, 16000, 8000, false},
+  };
+  for (const Case& c : cases) {
+    Prepare(14);
+    PttLead(40);
+    Settings().calibration = static_cast<std::uint16_t>(c.stored);
+    gSetup.state.calibrationKnown = c.known;
+    // Late in a hundredth: the check waits for the next one to begin.
+    sc.fake.clock.AdvanceTo((sc.fake.clock.Now() / Ms(10) + 1) * Ms(10) + Ms(8.5));
+    sc.fake.clock.onSleep = [&](MonoNs from, MonoNs to) {
+      if (to - from == Ms(3000)) sc.fake.clock.Advance(to - from + Ms(c.extraMs));
+    };
+    Restart();
+    CheckCwSpeed();
+    sc.fake.clock.onSleep = nullptr;
+    EXPECT_EQ(gKeyer.MeasuredCentis, c.measured) << c.name;
+    EXPECT_EQ(Settings().calibration, c.calibration) << c.name;
+    EXPECT_EQ(gKeyer.DotTable[14], c.step14) << c.name;
+    EXPECT_EQ(gKeyer.PttDelayUnits, static_cast<std::uint32_t>(c.pttUnits)) << c.name;
+    EXPECT_EQ(gKeyer.AutoCqStepUnits, static_cast<std::uint32_t>(c.autoCqUnits)) << c.name;
+    EXPECT_EQ(Elapsed() >= 3000, c.measures) << c.name;
+  }
+}
+
+TEST_F(KeyerTest, DotTableOfAnExactDelay) {
+  const std::array<int, 26> expected = {0,  19, 20, 21, 22, 23, 24, 25, 26, 28, 29, 31,  33, 35,
+                                        38, 40, 44, 48, 53, 59, 66, 76, 88, 106, 133, 177};
+  gSetup.state.calibrationKnown = false;
+  CheckCwSpeed();
+  for (int step = 1; step <= 25; ++step) EXPECT_EQ(gKeyer.DotTable[step], expected[step]) << step;
+}
+
+TEST_F(KeyerTest, SpeedCheckShowsItsLineAndEmptiesTheKeyboard) {
+  gSetup.state.formRow = 17;
+  gSetup.state.calibrationKnown = true;
+  sc.fake.keyboard.Push({'a', 0, key::kF1, 13});
+  CheckCwSpeed();
+  EXPECT_EQ(sc.Text(18, 17, 28), "Checking CW speed. Wait...  ");
+  EXPECT_EQ(sc.Fg(18, 17), 15);
+  EXPECT_EQ(sc.Bg(18, 17), 1);
+  EXPECT_TRUE(sc.fake.keyboard.Empty());
+}
+
+TEST_F(KeyerTest, PortBytes) {
+  struct Case {
+    int port;
+    std::uint8_t control;
+    int idle, transmit, keyDown;
+    bool writes;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 2, 3, true},          {2, 0, 0, 2, 3, true},          {3, 0, 0, 2, 3, true},
+      {4, 0, 0, 2, 3, true},          {5, 0xC4, 0xC8, 0xCD, 0xC5, true}, {6, 0x3F, 0x38, 0x3D, 0x35, true},
+      {5, 0x0F, 0x08, 0x0D, 0x05, true}, {7, 0xC4, 0, 2, 3, false},
+  };
+  for (const Case& c : cases) {
+    Prepare(14, 7);
+    PttLead(0);
+    sc.fake.port.control_ = c.control;
+    std::string notice = "x";
+    EXPECT_TRUE(SetKeyingPort(c.port, &notice)) << c.port;
+    EXPECT_EQ(notice, "") << c.port;
+    EXPECT_EQ(sc.fake.port.selected, c.port);
+    EXPECT_EQ(gKeyer.IdleByte, c.idle) << c.port;
+    EXPECT_EQ(gKeyer.TransmitByte, c.transmit) << c.port;
+    EXPECT_EQ(gKeyer.KeyDownByte, c.keyDown) << c.port;
+    SendText("E", true);
+    const Timeline expected = c.writes ? Timeline{{0, c.idle}, {0, c.transmit}, {0, c.keyDown}, {38, c.transmit},
+                                                  {152, c.idle}}
+                                       : Timeline{};
+    EXPECT_EQ(Writes(), expected) << c.port;
+    // The sidetone works on every port.
+    EXPECT_EQ(morse::ToneOn(sc.fake.speaker.events).size(), 1u) << c.port;
+  }
+}
+
+TEST_F(KeyerTest, APortThatCannotBeOpenedKeysNothing) {
+  Prepare(14, 7);
+  sc.fake.port.failSelect = true;
+  std::string notice;
+  EXPECT_FALSE(SetKeyingPort(1, &notice));
+  EXPECT_EQ(notice, "port cannot be opened");
+  SendText("E", true);
+  EXPECT_TRUE(sc.fake.port.writes.empty());
+  EXPECT_EQ(morse::ToneOn(sc.fake.speaker.events).size(), 1u);
+}
+
+// The keying-port step of the setup, on form row 16 (the step draws on 17).
+struct PortStep : KeyerTest {
+  PortStep() {
+    gSetup.state.formRow = 16;
+    Settings().cwPort = 1;
+    Restart();
+  }
+  RunResult Run(std::vector<std::uint8_t> keys) {
+    sc.fake.keyboard.Push(std::move(keys));
+    return sc.RunPart([] { SelectSoundAndPort(); });
+  }
+};
+
+TEST_F(PortStep, ArrowsAndJumpKeysChooseThePort) {
+  struct Case {
+    int start;
+    std::vector<std::uint8_t> keys;
+    int port;
+  };
+  const Case cases[] = {
+      {1, {13}, 1},
+      {1, {0, key::kRight, 0, key::kRight, 13}, 3},
+      {1, {0, key::kLeft, 13}, 7},
+      {7, {0, key::kRight, 13}, 1},
+      {3, {0, key::kEnd, 13}, 7},
+      {3, {0, key::kPgDn, 13}, 7},
+      {3, {0, key::kCtrlEnd, 13}, 7},
+      {3, {0, key::kCtrlPgDn, 13}, 7},
+      {5, {0, key::kHome, 13}, 1},
+      {5, {0, key::kPgUp, 13}, 1},
+      {5, {0, key::kCtrlHome, 13}, 1},
+      {5, {0, key::kCtrlPgUp, 13}, 1},
+      {2, {'x', 0, key::kUp, 0, key::kRight, 13}, 3},
+      {9, {13}, 1},  // a stored value outside the choices
+  };
+  for (const Case& c : cases) {
+    Prepare(14);
+    gSetup.state.formRow = 16;
+    Settings().cwPort = static_cast<std::int8_t>(c.start);
+    const RunResult r = Run(c.keys);
+    EXPECT_FALSE(r.exited);
+    EXPECT_TRUE(sc.fake.keyboard.Empty()) << c.start;
+    EXPECT_EQ(Settings().cwPort, c.port) << c.start;
+    EXPECT_EQ(sc.fake.port.selected, c.port) << c.start;
+    EXPECT_EQ(gSetup.state.formRow, 17);
+  }
+}
+
+TEST_F(PortStep, ScreenWhileChoosingAndAfter) {
+  std::string shown, hint1, hint2;
+  int currentBg = -1, otherFg = -1;
+  sc.fake.keyboard.Push({0, key::kRight});
+  sc.RunPart([] { SelectSoundAndPort(); });  // waits for the next key
+  shown = sc.Text(5, 17, 54);
+  hint1 = sc.Text(15, 19, 13);
+  hint2 = sc.Text(15, 20, 13);
+  currentBg = sc.Bg(23, 17);
+  otherFg = sc.Fg(17, 17);
+  EXPECT_EQ(shown, "  CW port :  COM1  COM2  COM3  COM4  LPT1  LPT2  NONE ");
+  EXPECT_EQ(hint1, "  Ctrl+S =   ");
+  EXPECT_EQ(hint2, "Sound On/Off ");
+  EXPECT_EQ(currentBg, 3);  // COM2 is the current choice
+  EXPECT_EQ(sc.Fg(23, 17), 15);
+  EXPECT_EQ(otherFg, 7);
+  EXPECT_EQ(Screen().CursorCol(), 16);
+
+  Prepare(14);
+  gSetup.state.formRow = 16;
+  Settings().cwPort = 2;
+  Run({13});
+  EXPECT_EQ(sc.Text(5, 17, 30), "  CW port :  COM2             ");
+  EXPECT_EQ(sc.Text(15, 19, 13), "             ");
+  EXPECT_EQ(sc.Text(15, 20, 13), "             ");
+  EXPECT_EQ(Writes(), (Timeline{{0, 0}}));  // the transmitter idle
+}
+
+TEST_F(PortStep, CtrlSTogglesTheSidetone) {
+  Run({19});
+  EXPECT_FALSE(gQso.SidetoneOn);
+  EXPECT_EQ(sc.Text(15, 18, 13), "             ");
+  gSetup.state.formRow = 16;
+  Run({19, 13});
+  EXPECT_TRUE(gQso.SidetoneOn);
+  EXPECT_EQ(sc.Text(15, 18, 13), "Sound On/Off ");
+}
+
+TEST_F(PortStep, PreviousSetupCtrlEnterAndAltX) {
+  // A previous setup taken: no key is read, the stored port is opened.
+  gSetup.state.previousSetupAvailable = true;
+  gSetup.state.usePreviousSetup = true;
+  Settings().cwPort = 5;
+  sc.fake.keyboard.Push({13});
+  sc.RunPart([] { SelectSoundAndPort(); });
+  EXPECT_EQ(sc.fake.keyboard.Pending(), 1u);
+  EXPECT_EQ(sc.fake.port.selected, 5);
+  EXPECT_EQ(sc.Text(17, 17, 6), " LPT1 ");
+  ReadKey();
+
+  for (bool available : {false, true}) {
+    Prepare(14);
+    gSetup.state.formRow = 16;
+    gSetup.state.previousSetupAvailable = available;
+    Run({10});
+    EXPECT_TRUE(sc.fake.keyboard.Empty());
+    EXPECT_EQ(gSetup.state.usePreviousSetup, available);
+  }
+
+  Prepare(14);
+  const RunResult r = Run({0, key::kAltX});
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(PortStep, APortThatCannotBeOpenedIsNamedWithTheReason) {
+  sc.fake.port.failSelect = true;
+  sc.fake.speaker.notice = "no sound device";
+  Run({13});
+  EXPECT_EQ(Settings().cwPort, 1);  // kept for the next run
+  EXPECT_FALSE(gKeyer.PortOpen);
+  EXPECT_EQ(sc.Text(17, 17, 28), " COM1  port cannot be opened");
+  EXPECT_EQ(sc.Fg(24, 17), 14);
+  EXPECT_EQ(sc.Text(29, 19, 15), "no sound device");
+}
+
+}  // namespace
