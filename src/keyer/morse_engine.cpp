@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "keyer/keyer_data.h"
+#include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
-#include "shell/later_parts.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"

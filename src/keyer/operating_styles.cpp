@@ -1,10 +1,18 @@
 #include "keyer/operating_styles.h"
 
+#include <algorithm>
 #include <string>
 
 #include "keyer/keyer_data.h"
+#include "keyer/keyer_panels.h"
+#include "keyer/messages.h"
+#include "keyer/morse_engine.h"
+#include "log/entry_editor.h"
+#include "log/qso_data.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
+#include "shell/later_parts.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -12,6 +20,7 @@
 
 namespace {
 constexpr int kMaxSerial = 9999;
+constexpr std::size_t kSentLength = 8;
 }
 
 void SetCqMode(bool on) {
@@ -57,4 +66,403 @@ void StepSerial(int direction, bool show) {
     Screen().Write(st.sentExchange);
     PlaceEntryCursor();
   }
+}
+
+// --- the sending keys of the entry line ----------------------------------
+
+namespace {
+
+constexpr int kSlowestSimStep = 22;
+
+int& CwState() { return gKeyer.CwState; }
+int& ExchangeStep() { return gShell.Pass.ExchangeStep; }
+
+void SlowerSimStation() {
+  if (gShell.Pass.SimSpeedStep < kSlowestSimStep) ++gShell.Pass.SimSpeedStep;
+}
+
+// The other call followed by the duplicate message.
+void SendDupeAnswer() { SendText("@ " + std::string(MessageSlot(8)), true); }
+
+// A space and the slot: a request carried out right after the message it
+// was queued behind.
+void SendQueuedSlot(int slot) { SendText(" " + std::string(MessageSlot(slot)), true); }
+
+void LogContact() { gShell.LoopRequest = 3; }
+
+int AfterText(const std::string& text) { return static_cast<int>(text.size()) + 1; }
+
+void ToCallField(int cursor) {
+  gQso.ActiveField = 1;
+  gQso.CursorPos = cursor;
+}
+
+void ToExchangeField() {
+  gQso.ActiveField = 2;
+  gQso.CursorPos = AfterText(gQso.ExchangeField);
+}
+
+// Enter with only the call typed: on to the exchange once the call has two
+// characters; from the exchange field back to the end of the call.
+void MoveFromField(int field) {
+  if (field == 1) {
+    if (gQso.CallField.size() > 1) ToExchangeField();
+  } else {
+    ToCallField(AfterText(gQso.CallField));
+  }
+}
+
+// Enter on a complete contact (s = 3 in S&P, 7 in CQ).
+void EnterOnCompleteContact(int s) {
+  if (!ValidateCall()) return;
+  int& step = ExchangeStep();
+  if (gKeyer.VolaStyle && CwMode()) {
+    // Counted from before the message: a first message that itself holds
+    // "DE" (the own call) must not count as the second step and log a
+    // contact whose exchange was never sent.
+    const int before = step;
+    if (before == 0) {
+      SendSlot(s == 3 ? 4 : 25);
+      if (s == 3) CwState() = 5;
+    } else {
+      SendSlot(s == 3 ? 2 : 21);
+      if (s == 3) CwState() = 7;
+    }
+    step = before + 1;
+    // A message cut off with Esc does not log the contact.
+    if (gQso.StopFlag) return;
+  } else {
+    step = 2;
+  }
+  if (EntryContentCode() == s && step > 1) {
+    LogContact();
+    if (s == 7) CwState() = 8;
+  }
+}
+
+}  // namespace
+
+void FunctionKeyAction(int n) {
+  int& cw = CwState();
+  switch (n) {
+    case 1:
+    case 9:
+      SetCqMode(true);
+      SendSlot(n);
+      cw = 1;
+      break;
+    case 2:
+      cw = cw == 2 ? 3 : 7;
+      SendSlot(2);
+      break;
+    case 4:
+      ExchangeStep() = 1;
+      SetCqMode(false);
+      cw = 5;
+      SendSlot(4);
+      break;
+    case 6:
+      cw = 1;
+      SlowerSimStation();
+      SendSlot(6);
+      break;
+    case 7:
+      cw = cw < 5 ? 3 : 5;
+      SlowerSimStation();
+      SendSlot(7);
+      break;
+    case 8:
+      cw = 0;
+      SendSlot(8);
+      break;
+    default:
+      SendSlot(n);
+      break;
+  }
+}
+
+void InsAction() {
+  if (CwMode()) {
+    if (gQso.DupeFlag) {
+      SendDupeAnswer();
+      CwState() = 8;
+    } else {
+      SendSlot(25);
+      ++ExchangeStep();
+      CwState() = 3;
+    }
+  }
+  if (gQso.CallField.size() > 2) {
+    ToExchangeField();
+    DrawExchangeField();
+  }
+  ReturnToEntryField();
+}
+
+void EnterKey() {
+  const int s = EntryContentCode();
+  const int field = gQso.ActiveField;
+  const bool vola = gKeyer.VolaStyle;
+  int& step = ExchangeStep();
+  switch (s) {
+    case 0:
+      if (vola) {
+        SendSlot(4);
+        step = 0;
+      }
+      break;
+    case 1:
+      if (vola) {
+        SendSlot(4);
+        ++step;
+        CwState() = 5;
+      }
+      MoveFromField(field);
+      break;
+    case 2:
+      if (vola) {
+        SendSlot(4);
+        ++step;
+      }
+      ToCallField(1);
+      break;
+    case 4:
+      if (vola) {
+        SendSlot(1);
+        step = 0;
+        CwState() = 1;
+      }
+      break;
+    case 5:
+      if (vola) {
+        if (gQso.DupeFlag) {
+          SendDupeAnswer();
+          CwState() = 0;
+        } else {
+          SendSlot(25);
+          ++step;
+          CwState() = 3;
+        }
+      }
+      MoveFromField(field);
+      break;
+    case 6:
+      if (vola) {
+        SendSlot(25);
+        ++step;
+        CwState() = 5;
+      }
+      ToCallField(AfterText(gQso.CallField));
+      break;
+    case 3:
+    case 7:
+      EnterOnCompleteContact(s);
+      break;
+    default:
+      break;
+  }
+  ReturnToEntryField();
+}
+
+void PlusKey() {
+  if (CwMode()) SendSlot(21);
+  if (ContactComplete()) {
+    LogContact();
+    CwState() = 8;
+  }
+}
+
+void MinusKey() {
+  SendSlot(22);
+  if (ContactComplete()) {
+    LogContact();
+    SetCqMode(false);
+  }
+  CwState() = 7;
+}
+
+void BackslashKey() {
+  SendSlot(23);
+  int& s = CwState();
+  if (s == 1 || s == 2) s = 1;
+  if (s == 3 || s == 4) s = 3;
+  if (s == 5 || s == 6) s = 5;
+  SlowerSimStation();
+}
+
+void QuoteKey() { SendText("\"", true); }
+
+void ToggleHalfBaud() {
+  gKeyer.HalfBaudOn = !gKeyer.HalfBaudOn;
+  OpenWindow(60, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+  if (gKeyer.HalfBaudOn) Screen().Write("Half-baud sending");
+  ReturnToEntryField();
+}
+
+// --- keys during sending and the queued requests --------------------------
+
+void HandleSendingKey() {
+  const std::uint8_t c = ReadKey();
+  if (c != 0) {
+    gQso.LastKey = static_cast<std::uint8_t>(UpCase(static_cast<char>(c)));
+    if (void (*handler)() = gQso.KeyTable[gQso.LastKey]) handler();
+    // Any character ends the automatic CQ.
+    if (gKeyer.AutoCqRunning) gQso.StopFlag = true;
+    ReturnToEntryField();
+    return;
+  }
+  const std::uint8_t scan = ReadKey();
+  std::string& text = gQso.ActiveField == 1 ? gQso.CallField : gQso.ExchangeField;
+  if (scan == key::kAltW) {
+    gQso.CallField.clear();
+    gQso.ExchangeField.clear();
+    OpenWindow(40, 21, 54, 21, gShell.TextColour, gShell.PanelColour);
+    OpenWindow(20, 21, 30, 21, gShell.TextColour, gShell.PanelColour);
+    ToCallField(1);
+    gQso.CallChanged = true;
+  } else if (scan >= key::F(1) && scan <= key::F(10)) {
+    gQso.PendingKey = static_cast<std::uint8_t>(scan - key::F(1) + 1);
+  } else if (scan >= key::ShiftF(1) && scan <= key::ShiftF(10)) {
+    gQso.PendingKey = static_cast<std::uint8_t>(scan - key::ShiftF(1) + 11);
+  } else if (scan == key::kDown || scan == key::kIns) {
+    gQso.PendingKey = 25;
+  } else if (scan == key::kHome) {
+    gQso.CursorPos = 1;
+  } else if (scan == key::kLeft) {
+    if (gQso.CursorPos > 1) --gQso.CursorPos;
+  } else if (scan == key::kRight) {
+    if (gQso.CursorPos < AfterText(text)) ++gQso.CursorPos;
+  } else if (scan == key::kEnd) {
+    gQso.CursorPos = AfterText(text);
+  } else if (scan == key::kDel) {
+    if (gQso.CursorPos >= 1 && gQso.CursorPos < AfterText(text)) text.erase(static_cast<std::size_t>(gQso.CursorPos - 1), 1);
+    if (gQso.ActiveField == 1) {
+      DrawCallField();
+      gQso.CallChanged = true;
+      gQso.CallEdited = true;
+    } else {
+      DrawExchangeField();
+    }
+  } else if (scan == key::kAltF9 || scan == key::kAltF10) {
+    StepSpeed(scan == key::kAltF9 ? 2 : 1);
+    // From the next dot unit on.
+    gKeyer.CurrentStep = Settings().speedIndex;
+  }
+  ReturnToEntryField();
+}
+
+void ProcessPendingSends() {
+  for (;;) {
+    if (CwMode()) {
+      while (gQso.PendingKey != 0) {
+        ClockTick();
+        const int r = gQso.PendingKey;
+        gQso.PendingKey = 0;
+        if (r >= 1 && r <= 20) {
+          if (r == 1 || r == 9) SetCqMode(true);
+          if (r == 2) CwState() = CwState() < 5 ? 3 : 7;
+          if (r == 4) SetCqMode(false);
+          SendQueuedSlot(r);
+        } else if (r == 21 || r == 22) {
+          SendQueuedSlot(r);
+          if (ContactComplete()) LogContact();
+        } else if (r == 25) {
+          InsAction();
+        } else if (r == 30) {
+          EnterKey();
+        }
+        // 24 (the double quote or "," during sending) has no action.
+      }
+      // A request that sent nothing (24, or Enter on a call the check
+      // refused) must not leave the transmitter on.
+      ReleasePtt();
+      if (gShell.LoopRequest > 0) return;
+    }
+    if (Settings().operatingMode == kTraining && CwState() > 0) {
+      SimReply();
+      if (CwMode() && gQso.PendingKey != 0) continue;
+    }
+    return;
+  }
+}
+
+// --- the serial-number editor --------------------------------------------
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The serial number a typed work text stands for: its digits before the
+// first letter (all of them when there is no letter), at most 9999.
+int SerialOfWorkText(const std::string& w) {
+  std::size_t end = 0;
+  while (end < w.size() && !(w[end] >= 'A' && w[end] <= 'Z')) ++end;
+  int value = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (IsDigit(w[i])) value = std::min(value * 10 + (w[i] - '0'), kMaxSerial);
+  }
+  return value;
+}
+
+}  // namespace
+
+void EditSerial() {
+  TextScreen& s = Screen();
+  std::string w = Cut(Settings().sentExchange + std::string(kSentLength, ' '), kSentLength);
+  std::size_t cursor = 1;
+  for (;;) {
+    OpenWindow(31, 21, 39, 21, gShell.TextColour, 4);
+    s.Write(w);
+    s.GotoXY(static_cast<int>(cursor), 1);
+    const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
+    std::uint8_t scan = 0;
+    if (c == 0) scan = ReadKey();
+    bool finish = false;
+    if (IsDigit(static_cast<char>(c)) && cursor <= 3) {
+      if (cursor <= w.size()) {
+        w[cursor - 1] = static_cast<char>(c);
+      } else if (w.size() < kSentLength) {
+        // An emptied text takes the digits as they come.
+        w.insert(cursor - 1, 1, static_cast<char>(c));
+      }
+      ++cursor;
+    } else if (IsDigit(static_cast<char>(c)) && cursor == 4) {
+      if (w.find(' ') != std::string::npos) {
+        w.insert(3, 1, static_cast<char>(c));
+        // The space made room: the text keeps its eight characters.
+        const std::size_t space = w.find(' ', 4);
+        w.erase(space == std::string::npos ? w.size() - 1 : space, 1);
+      } else if (w.size() >= 4) {
+        w[3] = static_cast<char>(c);
+      }
+    } else if (c == key::kBackspace) {
+      if (cursor > 1) w.erase(--cursor - 1, 1);
+    } else if (c == key::kEsc) {
+      w.clear();
+      cursor = 1;
+    } else if (c == key::kEnter) {
+      finish = true;
+    } else if (c == 0) {
+      switch (scan) {
+        case key::kHome: cursor = 1; break;
+        case key::kEnd: cursor = w.size() + 1; break;
+        case key::kLeft:
+          if (cursor > 1) --cursor;
+          break;
+        case key::kRight:
+          if (cursor <= w.size()) ++cursor;
+          break;
+        case key::kDel:
+          if (cursor <= w.size() && IsDigit(w[cursor - 1])) w.erase(cursor - 1, 1);
+          break;
+        case key::kAltX:
+        case key::kIns:
+        case key::kAltIns: finish = true; break;
+        default: break;
+      }
+    }
+    if (finish && !w.empty()) break;
+  }
+  Settings().serialNumber = static_cast<std::uint16_t>(SerialOfWorkText(w));
+  StepSerial(0, true);
 }

@@ -40,6 +40,7 @@ inline constexpr std::uint8_t kAlt9 = 128, kAlt0 = 129;
 inline constexpr std::uint8_t kCtrlPgUp = 132;
 inline constexpr std::uint8_t kF11 = 133, kF12 = 134;
 inline constexpr std::uint8_t kCtrlUp = 141, kCtrlDown = 145, kCtrlIns = 146, kCtrlDel = 147;
+inline constexpr std::uint8_t kAltIns = 162;
 
 constexpr std::uint8_t F(int n) { return static_cast<std::uint8_t>(kF1 + n - 1); }
 constexpr std::uint8_t ShiftF(int n) { return static_cast<std::uint8_t>(kShiftF1 + n - 1); }

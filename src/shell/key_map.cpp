@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "keyer/auto_cq.h"
 #include "keyer/help_screen.h"
+#include "keyer/keyboard_sender.h"
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/messages.h"
@@ -24,7 +26,6 @@
 namespace {
 
 constexpr MonoNs kTickNs = 40 * kNsPerMs;
-constexpr int kSlowestSimStep = 22;
 
 // --- actions ------------------------------------------------------------
 
@@ -93,50 +94,12 @@ void DoRunAutoCq(std::uint8_t) { RunAutoCq(); }
 void SendShiftSlot(std::uint8_t code) { SendSlot(code - key::kShiftF1 + 11); }
 void DoInsAction(std::uint8_t) { InsAction(); }
 void DoEnterKey(std::uint8_t) { EnterKey(); }
-
-// "+": the TU message in CW, then in every mode a complete contact is
-// logged.
-void PlusKey(std::uint8_t) {
-  if (CwMode()) SendSlot(21);
-  if (ContactComplete()) {
-    gShell.LoopRequest = 3;
-    gKeyer.CwState = 8;
-  }
-}
-
-// "-": the TU message with the exchange; a logged contact ends the run.
-void MinusKey(std::uint8_t) {
-  SendSlot(22);
-  if (ContactComplete()) {
-    gShell.LoopRequest = 3;
-    SetCqMode(false);
-  }
-  gKeyer.CwState = 7;
-}
-
-void SlowerSimStation() {
-  if (gShell.Pass.SimSpeedStep < kSlowestSimStep) ++gShell.Pass.SimSpeedStep;
-}
-
-// "\": asks for a repeat; the contact steps back to where the other side
-// has to send again.
-void BackslashKey(std::uint8_t) {
-  SendSlot(23);
-  int& s = gKeyer.CwState;
-  if (s == 1 || s == 2) s = 1;
-  if (s == 3 || s == 4) s = 3;
-  if (s == 5 || s == 6) s = 5;
-  SlowerSimStation();
-}
-
+void DoPlusKey(std::uint8_t) { PlusKey(); }
+void DoMinusKey(std::uint8_t) { MinusKey(); }
+void DoBackslashKey(std::uint8_t) { BackslashKey(); }
 void SendSlot24(std::uint8_t) { SendSlot(24); }
-void SendQuote(std::uint8_t) { SendText("\"", true); }
-
-void ToggleHalfBaud(std::uint8_t) {
-  gKeyer.HalfBaudOn = !gKeyer.HalfBaudOn;
-  OpenWindow(60, 21, 80, 21, gShell.BarColour, gShell.TextColour);
-  if (gKeyer.HalfBaudOn) Screen().Write("Half-baud sending");
-}
+void SendQuote(std::uint8_t) { QuoteKey(); }
+void DoToggleHalfBaud(std::uint8_t) { ToggleHalfBaud(); }
 
 void SpeedSlower(std::uint8_t) { StepSpeed(2); }
 void SpeedFaster(std::uint8_t) { StepSpeed(1); }
@@ -184,16 +147,16 @@ constexpr auto kKeyMap = std::to_array<KeyBinding>({
     P(kCtrlW, C::kAlways, "ClearQso", ClearQso),
     P(kCtrlY, C::kLogNotEmpty, "DeleteLastQso", DoDeleteLastQso),
     P(key::kEnter, C::kAlways, "EnterKey", DoEnterKey),
-    P('+', C::kAlways, "PlusKey", PlusKey),
-    P('-', C::kLiveCw, "MinusKey", MinusKey),
-    P('_', C::kLiveCw, "MinusKey", MinusKey),
-    P('\\', C::kLiveCw, "BackslashKey", BackslashKey),
-    P('|', C::kLiveCw, "BackslashKey", BackslashKey),
+    P('+', C::kAlways, "PlusKey", DoPlusKey),
+    P('-', C::kLiveCw, "MinusKey", DoMinusKey),
+    P('_', C::kLiveCw, "MinusKey", DoMinusKey),
+    P('\\', C::kLiveCw, "BackslashKey", DoBackslashKey),
+    P('|', C::kLiveCw, "BackslashKey", DoBackslashKey),
     P('`', C::kLiveCw, "SendSlot24", SendSlot24),
     P('~', C::kLiveCw, "SendSlot24", SendSlot24),
     P('"', C::kAlways, "SendQuote", SendQuote),
     P('\'', C::kAlways, "SendQuote", SendQuote),
-    P('*', C::kLiveCw, "ToggleHalfBaud", ToggleHalfBaud),
+    P('*', C::kLiveCw, "ToggleHalfBaud", DoToggleHalfBaud),
     P(kCtrlD, C::kWritelog, "EditDate", DoEditDate),
 
     // Extended keys (second codes).

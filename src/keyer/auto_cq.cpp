@@ -1,0 +1,80 @@
+#include "keyer/auto_cq.h"
+
+#include "keyer/keyer_data.h"
+#include "keyer/keyer_panels.h"
+#include "keyer/messages.h"
+#include "keyer/morse_engine.h"
+#include "keyer/operating_styles.h"
+#include "log/dupe_check.h"
+#include "log/entry_editor.h"
+#include "log/qso_data.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "shell/main_screen.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+
+namespace {
+
+constexpr int kPauseSteps = 100;
+
+void ShowAuto(int colour) {
+  OpenWindow(59, 24, 63, 24, gShell.BarColour, colour);
+  Screen().Write("AUTO");
+}
+
+// A key read in the pause between two calls.
+void PauseKey() {
+  const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
+  if (c == 0) {
+    switch (ReadKey()) {
+      case key::kUp:
+      case key::kAltF10: StepSpeed(1); break;
+      case key::kDown:
+      case key::kAltF9: StepSpeed(2); break;
+      default: gQso.StopFlag = true; break;
+    }
+    ReturnToEntryField();
+    return;
+  }
+  if (c == '*') {
+    ToggleHalfBaud();
+    return;
+  }
+  gQso.StopFlag = true;
+  if (c >= 8 && c <= 90) {
+    // A typed letter starts the call in the entry line.
+    gQso.LastKey = c;
+    if (void (*handler)() = gQso.KeyTable[c]) handler();
+    if (gQso.CallChanged) {
+      ShowPartialMatches();
+      gQso.CallChanged = false;
+    }
+    ReturnToEntryField();
+  }
+}
+
+}  // namespace
+
+void RunAutoCq() {
+  gKeyer.AutoCqRunning = true;
+  SetCqMode(true);
+  ShowAuto(15);
+  ReturnToEntryField();
+  while (!gQso.StopFlag) {
+    SendSlot(10);
+    // A request queued during the call (a function key, Ins) ends the
+    // automatic CQ and is carried out next, with PTT still on for it; the
+    // transmitter is never left on through the pause.
+    if (gQso.PendingKey != 0) break;
+    ReleasePtt();
+    for (int i = 0; i < kPauseSteps && !gQso.StopFlag; ++i) {
+      DelayPolled(gKeyer.AutoCqStepUnits, &PauseKey);
+      ClockTick();
+    }
+  }
+  gKeyer.AutoCqRunning = false;
+  ShowAuto(3);
+  ReturnToEntryField();
+}
