@@ -12,6 +12,7 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 [ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
 bin=$(realpath "$1")
+texts="$(dirname "$(realpath "$0")")/../../demo/Texts.lst"
 work=$(mktemp -d)
 sock="tamrod-e2e-$$-$RANDOM"
 
@@ -54,6 +55,7 @@ wait_file() {
 pane_command() {
   local name=$1
   mkdir -p "$work/$name"
+  cp "$texts" "$work/$name/"
   echo "cd '$work/$name' && stty -g > before && LANG=C.UTF-8 sh -c 'echo \$\$ > pid; exec \"\$0\"' '$bin';" \
     "echo \$? > rc; stty -g > after; sleep 60"
 }

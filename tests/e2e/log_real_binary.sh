@@ -59,6 +59,7 @@ kill_tamrod() {
 }
 
 # Phone, OPERATING, 7 MHz; the log's header completes the previous setup.
+cp "$(dirname "$(realpath "$0")")/../../demo/Texts.lst" "$work/"
 printf 'TEST\r\nRA3ABC\r\n3211011\r\n001KO85\r\nT1914040100\r\n' >"$work/Tamrod.ini"
 printf '%s\r\n' "START-OF-LOG: 2.0" "CALLSIGN: RA3ABC" "SECTION (QTH-loc): KO85" "QTH: Moscow" "OP1: Ivan" \
   "ADDRESS: Lenina 1" \
