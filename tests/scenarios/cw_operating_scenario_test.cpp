@@ -1,0 +1,388 @@
+// A CW contest on the fake platform, the main loop running: the sending
+// keys of the entry line, the two entry styles, the requests queued during
+// sending, the automatic CQ, the keyboard sender and the serial editor,
+// with the keyed Morse read back from the port.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "keyer/keyer_data.h"
+#include "keyer/messages.h"
+#include "keyer/morse_engine.h"
+#include "keyer/operating_styles.h"
+#include "log/entry_editor.h"
+#include "log/qso_data.h"
+#include "scoring/locator.h"
+#include "scoring/scoring_data.h"
+#include "setup/setup_data.h"
+#include "shell/main_screen.h"
+#include "shell/program.h"
+#include "shell/shell_data.h"
+#include "stations/station_list.h"
+#include "support/morse_decode.h"
+#include "support/scenario.h"
+
+namespace {
+
+constexpr const char* kMessages =
+    "F1:  CQ TEST $\r\nF2:  5NN #\r\nF3:  TU\r\nF4:  DE $\r\nF5:  @\r\nF6:  AGN\r\nF7:  NR?\r\n"
+    "F8:  QSO B4\r\nF9:  CQ CQ $\r\nF10:  CQ $\r\n";
+
+// UA3AAA in KO85 on 14 MHz, CW, keying COM1 at 28 WpM (38 ms dots) with a
+// 40 ms PTT lead; the messages above; serial 1.
+struct CwContest {
+  explicit CwContest(int mode = kOperating, int emission = kCw) {
+    ContestSettings& st = Settings();
+    st.ownCall = "UA3AAA";
+    st.locator = "KO85";
+    st.operatingMode = static_cast<std::int8_t>(mode);
+    st.emissionMode = static_cast<std::int8_t>(emission);
+    st.band = 4;
+    st.speedIndex = 14;
+    st.pttDelayMs = 40;
+    st.calibration = 100;
+    StepSerial(0, false);
+    LocatorToRadians("KO85", gScoring.OwnLatitude, gScoring.OwnLongitude);
+    sc.fake.files.Put("Stns.lst", "UA3ABC\r\nUA3ABD\r\nUA9XX\r\n");
+    sc.fake.files.Put("Texts.lst", kMessages);
+    // Long enough for any message to end before the run stops.
+    sc.fake.keyboard.SetIdleLimitMs(20000);
+    BuildKeyTable();
+    BuildMorseTable();
+    ReadMessageFile();
+    LoadStationList();
+    gKeyer.MeasuredCentis = 300;
+    FillDotTable();
+    ScaleTimings();
+    SetKeyingPort(1, nullptr);
+    sc.fake.port.writes.clear();
+    gShell.BarColour = 0;
+    DrawMainScreen();
+    FormDate();
+    gShell.LoopRequest = 3;
+  }
+  void Run() {
+    const RunResult r = sc.RunPart([] {
+      for (;;) MainLoopPass();
+    });
+    ASSERT_FALSE(r.exited) << r.message;
+  }
+  // Every transmission (PTT on to PTT off) decoded, a space wherever the
+  // silence is longer than a character's end (a word space, a pause mark, a
+  // message's lead time); steps are the speed steps that may occur.
+  std::vector<std::string> Transmissions(const std::vector<int>& steps = {14}) const {
+    std::vector<MonoNs> units;
+    for (int s : steps) units.push_back(static_cast<MonoNs>(gKeyer.DotTable[static_cast<std::size_t>(s)]) * kNsPerMs);
+    std::vector<std::string> out;
+    std::vector<FakeKeyingPort::Event> on;
+    auto decode = [&] {
+      std::string text;
+      const auto symbols = morse::Decode(morse::KeyDowns(on, 3), units, on.back().at);
+      for (std::size_t i = 0; i < symbols.size(); ++i) {
+        text += symbols[i].c;
+        if (i + 1 < symbols.size() && symbols[i].gapAfter != 3 * symbols[i].unit) text += ' ';
+      }
+      // A release of a transmitter that was off already is no transmission.
+      bool keyed = false;
+      for (const auto& w : on) keyed = keyed || w.value != 0;
+      if (keyed) out.push_back(text);
+      on.clear();
+    };
+    for (const auto& w : sc.fake.port.writes) {
+      on.push_back(w);
+      if (w.value == 0) decode();
+    }
+    if (!on.empty()) decode();
+    return out;
+  }
+  // Port writes in milliseconds of virtual time.
+  std::vector<std::pair<double, int>> Writes() const {
+    std::vector<std::pair<double, int>> out;
+    for (const auto& w : sc.fake.port.writes) out.emplace_back(static_cast<double>(w.at) / kNsPerMs, w.value);
+    return out;
+  }
+  Scenario sc;
+};
+
+using Texts = std::vector<std::string>;
+
+TEST(VolaStyle, SearchAndPounceFirstEnterSendsTheOwnCallSecondTheExchangeAndLogs) {
+  CwContest c;
+  c.sc.Ext(key::kShiftTab).Type("ua3abc 5ko93\r");
+  c.Run();
+  EXPECT_EQ(gQso.QsoCount, 0);
+  EXPECT_EQ(gKeyer.CwState, 5);
+  EXPECT_EQ(c.Transmissions(), (Texts{"DE UA3AAA"}));
+  EXPECT_EQ(c.sc.Text(65, 25, 12), "└─────VOLA─┘");
+  EXPECT_EQ(c.sc.Text(68, 24, 6), "Search");
+}
+
+TEST(VolaStyle, SearchAndPounceSecondEnterSendsTheExchangeAndLogs) {
+  CwContest c;
+  // The own call ("DE $") takes about 3 s.
+  c.sc.Ext(key::kShiftTab).Type("ua3abc 5ko93\r").Wait(5000).Type("\r");
+  c.Run();
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_NE(gQso.QsoLog[0].find("UA3ABC"), std::string::npos);
+  EXPECT_EQ(c.Transmissions(), (Texts{"DE UA3AAA", "5NN TT1 KO85"}));
+  // The next pass: a new contact with the next serial number.
+  EXPECT_EQ(gKeyer.CwState, 0);
+  EXPECT_EQ(Settings().sentExchange, "002KO85");
+  EXPECT_EQ(gQso.CallField, "");
+}
+
+TEST(VolaStyle, RunningEnterSendsCallAndExchangeThenTuAndLogs) {
+  CwContest c;
+  c.sc.Ext(key::kShiftTab).Ext(key::kF1).Wait(8000).Type("ua3abc\r").Wait(8000).Type("5ko93\r");
+  c.Run();
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_EQ(c.Transmissions(), (Texts{"CQ TEST UA3AAA", "UA3ABC 5NN TT1 KO85", "TU UA3AAA"}));
+  EXPECT_EQ(gKeyer.CwState, 1);  // 8 at the log, 1 at the next pass
+  EXPECT_TRUE(gKeyer.CqMode);
+}
+
+TEST(VolaStyle, RunningADuplicateGetsTheOtherCallAndTheDupeMessage) {
+  CwContest c;
+  // UA3ABC worked first (Ctrl+Enter logs without sending).
+  c.sc.Ext(key::kShiftTab).Type("ua3abc 5ko93\n").Ext(key::kAltC).Type("ua3abc\r");
+  c.Run();
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_TRUE(gQso.DupeFlag);
+  EXPECT_EQ(c.Transmissions(), (Texts{"UA3ABC QSO B4"}));
+  EXPECT_EQ(gKeyer.CwState, 0);
+  EXPECT_EQ(gQso.ActiveField, 2);
+  EXPECT_EQ(c.sc.Text(68, 24, 6), "  CQ  ");
+}
+
+TEST(EntryStyles, MiroAndPhoneLogACompleteContactWithoutSending) {
+  struct Case {
+    const char* name;
+    int emission;
+    bool vola;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"MIRO, CQ, Enter", kCw, false, "\r"},      {"MIRO, CQ, Ctrl+Enter", kCw, false, "\n"},
+      {"PH, MIRO, Enter", kPhone, false, "\r"},   {"PH, VOLA, Enter", kPhone, true, "\r"},
+      {"PH, +", kPhone, false, "+"},              {"PH, Ctrl+Enter", kPhone, false, "\n"},
+  };
+  for (const Case& k : cases) {
+    CwContest c(kOperating, k.emission);
+    gKeyer.VolaStyle = k.vola;
+    gKeyer.CqMode = true;
+    c.sc.Type("ua3abc 5ko93" + k.key);
+    c.Run();
+    EXPECT_EQ(gQso.QsoCount, 1) << k.name;
+    EXPECT_EQ(c.Transmissions(), Texts{}) << k.name;
+  }
+}
+
+TEST(QueuedRequests, F2DuringF1FollowsAfterASpaceWithPttHeld) {
+  CwContest c;
+  c.sc.Ext(key::kF1).Ext(key::F(2), 300);
+  c.Run();
+  EXPECT_EQ(c.Transmissions(), (Texts{"CQ TEST UA3AAA 5NN TT1"}));
+  // One PTT on, one release at the very end.
+  const auto w = c.Writes();
+  int releases = 0;
+  for (const auto& [ms, value] : w) releases += value == 0;
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(w.back().second, 0);
+  EXPECT_EQ(gKeyer.CwState, 3);  // F1 gave 1, the queued F2 makes it 3
+}
+
+TEST(QueuedRequests, EscDuringF1StopsAfterTheElementAndTheNextF1StartsAfresh) {
+  CwContest c;
+  // F1 at 0: PTT, 40 ms lead; "C" is dash (40-154), dot, dash, dot. Esc at
+  // 100 ms, in the first dash.
+  c.sc.Ext(key::kF1).Type("\x1b", 100).Ext(key::kF1, 1000);
+  c.Run();
+  EXPECT_EQ(c.Transmissions(), (Texts{"T", "CQ TEST UA3AAA"}));
+  const auto w = c.Writes();
+  ASSERT_GE(w.size(), 4u);
+  EXPECT_EQ(w[0], (std::pair<double, int>{0, 2}));
+  EXPECT_EQ(w[1], (std::pair<double, int>{40, 3}));
+  EXPECT_EQ(w[2], (std::pair<double, int>{154, 2}));
+  EXPECT_EQ(w[3], (std::pair<double, int>{192, 0}));
+}
+
+TEST(QueuedRequests, KeysDuringSendingAreQueuedOrHandledAtOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> keys;  // pressed 100 ms into "CQ TEST UA3AAA"
+    Texts sent;
+    int queuedCwState;
+  };
+  const Case cases[] = {
+      {"Shift+F1: an empty slot, a space only", {0, key::ShiftF(1)}, {"CQ TEST UA3AAA"}, 1},
+      {"Ins: call and exchange", {'u', 'a', '3', 'a', 'b', 'c', 0, key::kIns}, {"CQ TEST UA3AAA UA3ABC 5NN TT1 KO85"}, 3},
+      {"backslash: slot 13, empty", {'\\'}, {"CQ TEST UA3AAA"}, 1},
+      {"comma: nothing", {','}, {"CQ TEST UA3AAA"}, 1},
+      {"F3", {0, key::F(3)}, {"CQ TEST UA3AAA TU"}, 1},
+  };
+  for (const Case& k : cases) {
+    CwContest c;
+    c.sc.Ext(key::kF1);
+    c.sc.fake.keyboard.Push(k.keys, 100);
+    c.Run();
+    EXPECT_EQ(c.Transmissions(), k.sent) << k.name;
+    EXPECT_EQ(gKeyer.CwState, k.queuedCwState) << k.name;
+    EXPECT_FALSE(gKeyer.PttOn) << k.name;
+    EXPECT_EQ(gQso.PendingKey, 0) << k.name;
+  }
+}
+
+TEST(QueuedRequests, PlusDuringTheExchangeSendsTuAndLogs) {
+  CwContest c;
+  c.sc.Type("ua3abc 5ko93").Ext(key::F(2)).Type("+", 200);
+  c.Run();
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_EQ(c.Transmissions(), (Texts{"5NN TT1 KO85 TU UA3AAA"}));
+}
+
+TEST(SendingKeys, AltWDelAndTheCursorKeysWorkWhileSending) {
+  CwContest c;
+  c.sc.Type("ua3abc").Ext(key::kF1);
+  c.sc.fake.keyboard.Push({0, key::kHome, 0, key::kDel, 0, key::kEnd, 'X'}, 100);
+  c.Run();
+  EXPECT_EQ(gQso.CallField, "A3ABCX");
+  c.sc.Ext(key::kF1);
+  c.sc.fake.keyboard.Push({0, key::kAltW}, 100);
+  c.Run();
+  EXPECT_EQ(gQso.CallField, "");
+  EXPECT_EQ(c.sc.Text(20, 21, 11), std::string(11, ' '));
+  // Alt+F10 during a message: the rest goes one step faster.
+  c.sc.fake.port.writes.clear();
+  c.sc.Ext(key::kF1);
+  c.sc.fake.keyboard.Push({0, key::kAltF10}, 100);
+  c.Run();
+  EXPECT_EQ(Settings().speedIndex, 13);
+  const auto& w = c.sc.fake.port.writes;
+  const auto symbols = morse::Decode(morse::KeyDowns(w, 3), {35 * kNsPerMs, 38 * kNsPerMs}, w.back().at);
+  ASSERT_FALSE(symbols.empty());
+  EXPECT_EQ(symbols.back().c, 'A');
+  EXPECT_EQ(symbols.back().unit, 35 * kNsPerMs);
+  EXPECT_EQ(c.sc.Text(74, 22, 6), "30 WpM");
+}
+
+TEST(AutoCq, RepeatsSlot10WithThePauseUntilATypedLetterStartsTheCall) {
+  CwContest c;
+  // "CQ UA3AAA" lasts 40 ms + 90 units = 3460 ms; the U comes in the
+  // second pause (8920 to 10920).
+  c.sc.Ext(key::kF10).Type("u", 9500);
+  c.Run();
+  EXPECT_EQ(c.Transmissions(), (Texts{"CQ UA3AAA", "CQ UA3AAA"}));
+  // The pause between the calls is the auto-CQ pause, 2 s.
+  const auto w = c.Writes();
+  std::vector<double> ons, offs;
+  for (const auto& [ms, value] : w) (value == 0 ? offs : ons).push_back(ms);
+  ASSERT_EQ(offs.size(), 2u);
+  double secondOn = 0;
+  for (double t : ons)
+    if (t > offs[0]) {
+      secondOn = t;
+      break;
+    }
+  EXPECT_EQ(secondOn - offs[0], 2000);
+  EXPECT_EQ(gQso.CallField, "U");
+  EXPECT_FALSE(gKeyer.AutoCqRunning);
+  EXPECT_TRUE(gKeyer.CqMode);
+  EXPECT_EQ(c.sc.Text(59, 24, 4), "AUTO");
+  EXPECT_EQ(c.sc.Fg(59, 24), 3);
+}
+
+TEST(AutoCq, ALetterDuringTheCallStopsTheCallAndTheAutomaticCq) {
+  CwContest c;
+  // In the first dash of the C.
+  c.sc.Ext(key::kF10).Type("u", 100);
+  c.Run();
+  EXPECT_EQ(c.Transmissions(), (Texts{"T"}));
+  EXPECT_EQ(gQso.CallField, "U");
+  // A function key queued during the call ends the automatic CQ too and is
+  // carried out at once.
+  c.sc.fake.port.writes.clear();
+  c.sc.Ext(key::kF10).Ext(key::F(3), 300);
+  c.Run();
+  EXPECT_EQ(c.Transmissions(), (Texts{"CQ UA3AAA TU"}));
+}
+
+TEST(AutoCq, StarTogglesHalfBaudAndTheCallsGoOn) {
+  CwContest c;
+  // In the first pause (3460 to 5460 ms), then Esc in the second (8920 to
+  // 10920).
+  c.sc.Ext(key::kF10).Type("*", 4000).Type("\x1b", 6000);
+  c.Run();
+  EXPECT_TRUE(gKeyer.HalfBaudOn);
+  EXPECT_EQ(c.sc.Text(60, 21, 17), "Half-baud sending");
+  const Texts sent = c.Transmissions({8, 14});
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0], "CQ UA3AAA");
+  EXPECT_EQ(sent[1], "CQ UA3AAA");
+  EXPECT_FALSE(gKeyer.AutoCqRunning);
+}
+
+TEST(KeyboardSender, KeysTypedTextEnterSpaceAndEsc) {
+  CwContest c;
+  c.sc.Ext(key::kAltK).Type("cq").Type(" ").Type("\r").Type("\x1b");
+  c.sc.Type("e", 500);  // after the sender: back in the entry line
+  c.Run();
+  // PTT on at once, the characters without a lead, the space 6 units plus
+  // the character's 3; "DE $" is a message of its own with its lead time.
+  const auto w = c.Writes();
+  ASSERT_FALSE(w.empty());
+  EXPECT_EQ(w[0], (std::pair<double, int>{0, 2}));
+  EXPECT_EQ(w[1], (std::pair<double, int>{0, 3}));
+  EXPECT_EQ(c.Transmissions(), (Texts{"CQ DE UA3AAA"}));
+  const auto downs = morse::KeyDowns(c.sc.fake.port.writes, 3);
+  // C Q ends, then the space: the gap from Q's last element to D is 1 + 2 +
+  // 6 units plus the 40 ms lead of "DE $".
+  const auto symbols = morse::Decode(downs, {38 * kNsPerMs}, c.sc.fake.port.writes.back().at);
+  ASSERT_GE(symbols.size(), 3u);
+  EXPECT_EQ(symbols[1].gapAfter, (9 * 38 + 40) * kNsPerMs);
+  EXPECT_EQ(gQso.CallField, "E");
+  EXPECT_EQ(c.sc.Text(57, 22, 16), "FuncKeys sender:");
+  EXPECT_FALSE(gKeyer.PttOn);
+}
+
+TEST(KeyboardSender, PlusLogsACompleteContactAndAltXAsksToQuit) {
+  CwContest c;
+  c.sc.Type("ua3abc 5ko93").Ext(key::kAltK).Type("r").Ext(key::kAltX).Type("n").Type("+");
+  c.Run();
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_EQ(c.Transmissions(), (Texts{"R", "TU UA3AAA"}));
+  EXPECT_FALSE(gKeyer.PttOn);
+  // Shown while the sender ran, put back after.
+  EXPECT_EQ(c.sc.Text(57, 22, 16), "FuncKeys sender:");
+}
+
+TEST(EditSerial, TypedOverTheSentExchange) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> keys;  // after Alt+N
+    const char* exchange;
+  };
+  const Case cases[] = {
+      {"1 and 2 over the first two", {'1', '2', '\r'}, "121KO74"},
+      {"a fourth digit inserted", {0, key::kRight, 0, key::kRight, 0, key::kRight, '5', '\r'}, "015KO74"},
+      {"after Esc the digits are inserted", {27, '\r', '5', '7', 0, key::kIns}, "057KO74"},
+      {"Backspace at 1 and Del of a letter do nothing",
+       {8, 0, key::kRight, 0, key::kRight, 0, key::kRight, 0, key::kDel, 0, key::kHome, '9', '\r'},
+       "901KO74"},
+      {"no letter: all digits; no space to insert the fourth", {27, '1', '2', '3', '4', '\r'}, "123KO74"},
+      {"Alt+X finishes", {'3', 0, key::kAltX}, "301KO74"},
+  };
+  for (const Case& k : cases) {
+    CwContest c;
+    Settings().locator = "KO74";
+    // The first pass raises it to 1.
+    Settings().serialNumber = 0;
+    c.sc.Ext(key::kAltN);
+    c.sc.fake.keyboard.Push(k.keys);
+    c.Run();
+    EXPECT_EQ(Settings().sentExchange, k.exchange) << k.name;
+    EXPECT_EQ(c.sc.Text(31, 21, 8), std::string(k.exchange) + " ") << k.name;
+  }
+}
+
+}  // namespace
