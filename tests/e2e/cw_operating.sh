@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# The real tamrod in tmux, as an operator in a live CW contest: the whole
+# setup with the keying port NONE and the speed check, the speed stepped
+# with Alt+F10 and Alt+F9, a run contact in the MIRO style (F1 with the
+# call typed while it is sent, Ins queued behind it, the exchange and "+"),
+# Shift+Tab to the VOLA style with a run contact on two Enters and a search
+# and pounce contact whose first Enter does not log, the automatic CQ
+# stopped by a typed letter, and the keyboard sender. The QSO lines of the
+# log are compared with a golden file, the date and time masked.
+# Usage: cw_operating.sh path/to/tamrod  (TAMROD_UPDATE_GOLDEN=1 rewrites the golden file)
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux not installed"
+  exit 0
+fi
+[ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
+bin=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+golden="$here/golden"
+work=$(mktemp -d)
+sock="tamrod-cw-$$-$RANDOM"
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1"
+  tm capture-pane -p -t run 2>/dev/null
+  exit 1
+}
+screen() { tm capture-pane -p -t run; }
+wait_for() {
+  local i
+  for i in $(seq 1 150); do
+    screen 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waited in vain for: $1"
+}
+keys() {
+  local k
+  for k in "$@"; do
+    tm send-keys -t run "$k"
+    sleep 0.05
+  done
+  sleep 0.2
+}
+type_text() {
+  local text=$1 i
+  for ((i = 0; i < ${#text}; i++)); do
+    tm send-keys -t run -l "${text:i:1}"
+    sleep 0.03
+  done
+  sleep 0.2
+}
+log_file="$work/RA3ABC.CBR"
+logged() { grep -a -c "^QSO:" "$log_file" 2>/dev/null || true; }
+# Messages take seconds at 60 WpM: waits until the log holds n contacts.
+wait_logged() {
+  local i
+  for i in $(seq 1 200); do
+    [ "$(logged)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the log does not hold $1 contacts"
+}
+row() { screen | sed -n "${1}p"; }
+
+cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
+
+tm new-session -d -s run -x 80 -y 25 \
+  "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$bin'; echo \$? > '$work/exit'; sleep 60" ||
+  fail "tmux did not start"
+wait_for "kB of free memory"
+keys Space
+
+# --- the setup: CW, OPERATING, keying port NONE --------------------------
+wait_for "ТАМРОД"
+keys Enter
+wait_for "CW   PH"
+keys Left Enter                  # CW
+wait_for "участника :"
+type_text "ra3abc"
+keys Enter
+wait_for "log is not found. OK?"
+keys Enter
+wait_for "CHECK LOG"
+keys Enter
+wait_for "LOW POWER"
+keys Down Enter
+wait_for "QTH     :"
+type_text "Moscow"
+keys Enter
+wait_for "Y/N"
+keys N
+type_text "ko85"
+keys Enter
+wait_for "Name 1  :"
+type_text "Ivan Petrov"
+keys Enter Enter
+wait_for "Address :"
+type_text "Lenina 1"
+keys Enter Enter
+wait_for "E-Mail  :"
+keys Enter
+wait_for "Club    :"
+keys Enter
+wait_for "OPERATING"
+keys Enter                       # OPERATING, as offered
+wait_for "CW port :"
+keys End Enter                   # NONE
+wait_for "Sent NR :"             # after the three-second speed check
+keys Enter
+wait_for "OK? (Y/N)"
+keys y
+wait_for "Alt+H = HELP"
+wait_for "FuncKeys sender:"
+row 25 | grep -qF "MIRO" || fail "the MIRO style is not shown"
+
+# --- speed: Alt+F10 faster to 60 WpM, Alt+F9 one slower and back ---------
+for i in $(seq 1 13); do keys M-F10; done
+wait_for "60 WpM"
+keys M-F9
+wait_for "56 WpM"
+keys M-F10
+wait_for "60 WpM"
+
+# --- MIRO, running: F1, the call typed while it goes out, Ins queued ------
+keys F1
+sleep 0.5
+type_text "ua3tys"
+keys IC
+row 21 | grep -qF "UA3TYS" || fail "the call typed during F1 is not in the call field"
+sleep 8                          # CQ, then the queued call and exchange
+type_text "5ko91"
+keys +
+wait_logged 1
+
+# --- VOLA, running: Enter calls CQ, Enter sends call and exchange, Enter TU
+keys BTab
+wait_for "VOLA"
+wait_for "ENTER"
+row 24 | grep -qF "  CQ  " || fail "VOLA does not show the CQ mode"
+keys Enter
+sleep 5                          # CQ
+type_text "rk3awl"
+keys Enter
+sleep 6                          # call and exchange; then the cursor is in the exchange field
+type_text "12ko85"
+keys Enter
+wait_logged 2
+
+# --- VOLA, search and pounce: the first Enter sends the own call only ----
+keys M-c
+wait_for "Search"
+type_text "ua9xyz"
+keys Space
+type_text "1234mo06"
+keys Enter
+sleep 3
+[ "$(logged)" -eq 2 ] || fail "the first Enter in search and pounce logged the contact"
+keys Enter
+wait_logged 3
+
+# --- the automatic CQ, stopped by the first letter of a call -------------
+sleep 1
+keys F10
+wait_for "AUTO"
+sleep 1
+type_text "r"
+sleep 1
+row 21 | grep -qF " R " || row 21 | grep -qE "R +[0-9]{3}" || fail "the typed letter did not start the call"
+keys M-w                         # the entry cleared again
+
+# --- the keyboard sender ----------------------------------------------------
+keys M-k
+wait_for "KeyBoard sender:"
+type_text "tu"
+keys Space Enter
+sleep 3
+keys Escape
+wait_for "FuncKeys sender:"
+row 21 | grep -qF "TU" && fail "the keyboard sender typed into the entry line"
+
+# --- quit and the log --------------------------------------------------------
+keys M-x
+wait_for "Do you really want to quit?"
+keys y
+for i in $(seq 1 100); do
+  [ -s "$work/exit" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
+grep -a -q "^END-OF-LOG:" "$log_file" || fail "the log is not closed"
+
+# Date and time come from the clock: masked.
+grep -a "^QSO:" "$log_file" | sed -E 's/^(QSO: +[0-9]+ CW) [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{4}/\1 YYYY-MM-DD HHMM/' \
+  >"$work/qsos.txt"
+if [ "${TAMROD_UPDATE_GOLDEN:-}" = 1 ]; then
+  cp "$work/qsos.txt" "$golden/cw_operating_qsos.txt"
+else
+  cmp -s "$work/qsos.txt" "$golden/cw_operating_qsos.txt" || {
+    diff <(cat -A "$golden/cw_operating_qsos.txt") <(cat -A "$work/qsos.txt")
+    fail "the QSO lines differ from cw_operating_qsos.txt"
+  }
+fi
+echo "PASS"
