@@ -9,7 +9,7 @@
 
 struct QsoData {
   // Record texts of 49 characters in fixed columns, oldest first. QsoLog[0]
-  // is the record the specification numbers 1; QsoCount equals its size.
+  // is contact number 1; QsoCount equals its size.
   std::vector<std::string> QsoLog;
   int QsoCount = 0;
   std::uint16_t QsoCapacity = 0;
