@@ -1,5 +1,6 @@
 #include "keyer/messages.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -73,14 +74,23 @@ void MessageFileMissing() {
 
 std::string MessageFileText() {
   std::string out;
-  for (int n = 1; n <= 10; ++n) out += "F" + std::to_string(n) + ":  " + Slot(n) + "\r\n";
-  for (int n = 1; n <= 10; ++n) out += "Shift+F" + std::to_string(n) + ":  " + Slot(n + 10) + "\r\n";
-  out += " + : " + Slot(21) + "\r\n";
-  out += " - : " + Slot(22) + "\r\n";
-  out += " \\ : " + Slot(23) + "\r\n";
-  out += "Ins = " + Slot(25) + "\r\n";
+  auto line = [&out](std::string_view label, std::string_view text) {
+    out.append(label).append(text).append("\r\n");
+  };
+  for (int n = 1; n <= 20; ++n) {
+    std::string label(n <= 10 ? "F" : "Shift+F");
+    label.append(std::to_string(n <= 10 ? n : n - 10)).append(":  ");
+    line(label, Slot(n));
+  }
+  line(" + : ", Slot(21));
+  line(" - : ", Slot(22));
+  line(" \\ : ", Slot(23));
+  line("Ins = ", Slot(25));
   const std::string rule(54, '_');
-  out += rule + "\r\n\r\n$ = Own CallSign,  @ = Other station,  # = Sent Number\r\n" + rule + "\r\n";
+  line(rule, "");
+  line("", "");
+  line("$ = Own CallSign,  @ = Other station,  # = Sent Number", "");
+  line(rule, "");
   return out;
 }
 
@@ -155,10 +165,9 @@ void ReadMessageFile() {
     std::string text;
     if (const int n = ParseMessageLine(lines[i], &text)) Slot(n) = text;
   }
-  Slot(21) = "TU $";
-  Slot(22) = "TU #";
-  Slot(23) = "?";
-  Slot(24) = "?";
+  // The "+", "-", backslash and backquote messages are fixed.
+  constexpr std::array<std::string_view, 4> kFixed = {"TU $", "TU #", "?", "?"};
+  for (std::size_t i = 0; i < kFixed.size(); ++i) gKeyer.MessageSlots[21 + i].assign(kFixed[i]);
   RebuildInsSlot();
 }
 

@@ -19,9 +19,12 @@
 namespace {
 
 constexpr MonoNs kUnitNs = kNsPerMs;
-// A delay that begins later than this after the last deadline starts from
-// now: catching up a longer hold-up would clip the next elements.
-constexpr MonoNs kResyncNs = 2 * kNsPerMs;
+// A delay that begins late catches up on the chain while it keeps at least
+// half its length (and always for wake-up jitter under 2 ms); after a longer
+// hold-up it starts from now, so that no element is clipped to nothing.
+constexpr MonoNs kJitterNs = 2 * kNsPerMs;
+
+constexpr MonoNs kLastStretchNs = 2 * kNsPerMs;
 
 constexpr int kPortCount = 7;
 
@@ -52,9 +55,10 @@ constexpr std::array<std::string_view, 32> kCyrillicPatterns = {
 MonoNs NextDeadline(std::uint32_t units) {
   KeyerData& k = gKeyer;
   const MonoNs now = Sys().clock->Now();
-  if (!k.DelayDeadlineSet || now - k.DelayDeadline > kResyncNs) k.DelayDeadline = now;
+  const MonoNs length = static_cast<MonoNs>(units) * kUnitNs;
+  if (!k.DelayDeadlineSet || now - k.DelayDeadline > std::max(kJitterNs, length / 2)) k.DelayDeadline = now;
   k.DelayDeadlineSet = true;
-  k.DelayDeadline += static_cast<MonoNs>(units) * kUnitNs;
+  k.DelayDeadline += length;
   return k.DelayDeadline;
 }
 
@@ -63,7 +67,15 @@ void WaitUntil(MonoNs deadline, void (*onKey)()) {
     Sys().clock->SleepUntil(deadline);
     return;
   }
-  while (Sys().keyboard->WaitKeyUntil(deadline)) onKey();
+  // The kernel lets a long poll wake up to a thousandth of its timeout late
+  // (177 us in a slow dot); the last stretch is waited as a short poll of
+  // its own, which is woken on time.
+  Keyboard& keyboard = *Sys().keyboard;
+  const MonoNs lastStretch = deadline - kLastStretchNs;
+  if (lastStretch > Sys().clock->Now()) {
+    while (keyboard.WaitKeyUntil(lastStretch)) onKey();
+  }
+  while (keyboard.WaitKeyUntil(deadline)) onKey();
 }
 
 void WaitDotUnit(bool poll) { DelayPolled(DotUnits(gKeyer.CurrentStep), poll ? &HandleSendingKey : nullptr); }

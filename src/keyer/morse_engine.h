@@ -15,7 +15,8 @@ void BuildMorseTable();
 // Waits the given number of delay units (1 ms each). Successive delays run
 // to one chain of absolute deadlines, so the work done between them does not
 // lengthen the signal; a delay that begins well after the last one ended
-// (between messages, or after the machine was held up) starts from now.
+// (idle time, or a hold-up of the machine longer than half the delay)
+// starts from now.
 void Delay(std::uint32_t units);
 // The same wait, running onKey for every key that comes meanwhile (it must
 // read the key), so that a key is noticed at once.

@@ -310,8 +310,8 @@ TEST_F(MessageTest, CutExchangeLetters) {
       {"109KO90", '0', '1', '9', "109%KO90"},  {"KO85", 'T', '1', '9', "KO85"},
       {"001KO7 ", 'T', '1', '9', "TT1%KO7"},   {"", 'T', '1', '9', ""},
   };
+  gQso.CallField = "UA3BBB";  // the entry is used: the exchange sent now
   for (const Case& c : cases) {
-    gQso.CallField = "X";
     Settings().sentExchange = c.sent;
     Settings().cutZero = c.zero;
     Settings().cutOne = c.one;

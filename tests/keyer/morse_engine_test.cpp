@@ -207,21 +207,27 @@ TEST_F(KeyerTest, DelaysRunToAChainOfDeadlines) {
   EXPECT_DOUBLE_EQ(Writes().back().first, 1824.3);
   EXPECT_EQ(Rendered({14}), "{14}PARIS ");
 
-  // The 13th sleep (the end of the third E) wakes 10 ms late: the chain
-  // starts again from there, and no element is clipped to catch up.
-  sc.fake.clock.onSleep = nullptr;
-  Restart();
-  int sleeps = 0;
-  sc.fake.clock.onSleep = [&](MonoNs from, MonoNs to) {
-    if (++sleeps == 13) sc.fake.clock.Advance(to - from + Ms(10));
+  // The 13th sleep (the end of the third E) wakes late. A hold-up of up to
+  // half the next element is caught up, so the rest stays on time; after a
+  // longer one the chain starts again, and no element is clipped to nothing.
+  struct Case {
+    double lateMs, lastDotMs, shiftMs;
   };
-  SendText("EEEE", false);
-  sc.fake.clock.onSleep = nullptr;
-  const std::vector<morse::KeyDown> downs = morse::KeyDowns(sc.fake.port.writes, 3);
-  ASSERT_EQ(downs.size(), 4u);
-  for (const auto& d : downs) EXPECT_EQ(d.end - d.start, Ms(38));
-  EXPECT_EQ(downs[2].start - downs[1].start, Ms(152));
-  EXPECT_EQ(downs[3].start - downs[2].start, Ms(152 + 10));
+  for (const Case& c : {Case{10, 28, 0}, Case{19, 19, 0}, Case{30, 38, 30}}) {
+    sc.fake.clock.onSleep = nullptr;
+    Restart();
+    int sleeps = 0;
+    sc.fake.clock.onSleep = [&](MonoNs from, MonoNs to) {
+      if (++sleeps == 13) sc.fake.clock.Advance(to - from + Ms(c.lateMs));
+    };
+    SendText("EEEE", false);
+    sc.fake.clock.onSleep = nullptr;
+    const std::vector<morse::KeyDown> downs = morse::KeyDowns(sc.fake.port.writes, 3);
+    ASSERT_EQ(downs.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(downs[i].end - downs[i].start, Ms(38)) << c.lateMs;
+    EXPECT_EQ(downs[3].end - downs[3].start, Ms(c.lastDotMs)) << c.lateMs;
+    EXPECT_EQ(downs[3].end - downs[0].start, Ms(3 * 152 + 38 + c.shiftMs)) << c.lateMs;
+  }
 }
 
 TEST_F(KeyerTest, CalibrationStoredOrMeasured) {
