@@ -18,4 +18,4 @@ tamrod_need_packages() {
 }
 
 TAMROD_BUILD_PACKAGES=(cmake make g++ pkg-config libncurses-dev libasound2-dev)
-TAMROD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux)
+TAMROD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux libcw-dev)

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The real tamrod in tmux sends CW in a live contest while ALSA's file plugin
+# records the sidetone to a WAV file; an independent decoder built on libcw
+# reads the recording back. The setup goes through CW, OPERATING and the
+# keying port NONE at the default speed; F1 calls CQ with the own call, a
+# call is typed and F5 sends it with a report. The decoded text must be the
+# expanded messages, the pitch the sidetone's 544 Hz and the dot the length
+# of speed step 14 (28 WpM on the program's scale, 1065/28 ms).
+# Usage: cw_sidetone_wav.sh path/to/tamrod  (cw_wav_decode is looked for beside it;
+# TAMROD_KEEP_WAV=file keeps a copy of the recording)
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux not installed"
+  exit 0
+fi
+[ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
+bin=$(realpath "$1")
+decoder="$(dirname "$bin")/cw_wav_decode"
+if [ ! -x "$decoder" ]; then
+  echo "SKIP: cw_wav_decode not built (needs libcw-dev)"
+  exit 0
+fi
+here=$(dirname "$(realpath "$0")")
+work=$(mktemp -d)
+sock="tamrod-wav-$$-$RANDOM"
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1"
+  tm capture-pane -p -t run 2>/dev/null
+  [ -s "$work/decoded.txt" ] && cat "$work/decoded.txt"
+  exit 1
+}
+screen() { tm capture-pane -p -t run; }
+wait_for() {
+  local i
+  for i in $(seq 1 150); do
+    screen 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waited in vain for: $1"
+}
+keys() {
+  local k
+  for k in "$@"; do
+    tm send-keys -t run "$k"
+    sleep 0.05
+  done
+  sleep 0.2
+}
+type_text() {
+  local text=$1 i
+  for ((i = 0; i < ${#text}; i++)); do
+    tm send-keys -t run -l "${text:i:1}"
+    sleep 0.03
+  done
+  sleep 0.2
+}
+wav="$work/out.wav"
+wav_size() { stat -c %s "$wav" 2>/dev/null || echo 0; }
+# A message has gone out when the recording has grown and then stops growing:
+# the sidetone lets the device go a few seconds after the last tone.
+wait_sent() {
+  local before=$1 last i same=0
+  last=$(wav_size)
+  for i in $(seq 1 250); do
+    sleep 0.1
+    local now
+    now=$(wav_size)
+    if [ "$now" -gt "$before" ] && [ "$now" -eq "$last" ]; then
+      same=$((same + 1))
+      [ "$same" -ge 5 ] && return 0
+    else
+      same=0
+    fi
+    last=$now
+  done
+  fail "the recording did not settle after the message (size $(wav_size))"
+}
+
+# The file plugin in place of the whole ALSA configuration, so no sound
+# server or card can take the default device.
+cat >"$work/asound.conf" <<EOF
+pcm.!default { type file; slave.pcm { type null }; file "$wav"; format "wav" }
+EOF
+cp "$here/../../demo/Stns.lst" "$work/"
+printf 'F1:  CQ TEST $\r\nF2:  @ #\r\nF3:  TU $ TEST\r\nF4:  DE $\r\nF5:  @ 73\r\n' >"$work/Texts.lst"
+
+tm new-session -d -s run -x 80 -y 25 \
+  "cd '$work' && ALSA_CONFIG_PATH='$work/asound.conf' LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
+  fail "tmux did not start"
+wait_for "kB of free memory"
+keys Space
+
+# --- the setup: CW, OPERATING, keying port NONE, the speed as offered -------
+wait_for "ТАМРОД"
+keys Enter
+wait_for "CW   PH"
+keys Left Enter                  # CW
+wait_for "участника :"
+type_text "ra3abc"
+keys Enter
+wait_for "log is not found. OK?"
+keys Enter
+wait_for "CHECK LOG"
+keys Enter
+wait_for "LOW POWER"
+keys Down Enter
+wait_for "QTH     :"
+type_text "Moscow"
+keys Enter
+wait_for "Y/N"
+keys N
+type_text "ko85"
+keys Enter
+wait_for "Name 1  :"
+type_text "Ivan Petrov"
+keys Enter Enter
+wait_for "Address :"
+type_text "Lenina 1"
+keys Enter Enter
+wait_for "E-Mail  :"
+keys Enter
+wait_for "Club    :"
+keys Enter
+wait_for "OPERATING"
+keys Enter
+wait_for "CW port :"
+screen | grep -qF "No sound device" && fail "the sidetone found no sound device"
+keys End Enter                   # NONE
+wait_for "Sent NR :"             # after the speed check
+keys Enter
+wait_for "OK? (Y/N)"
+keys y
+wait_for "Alt+H = HELP"
+wait_for "28 WpM"
+
+# --- CQ, then the other station's call with a report -------------------------
+size=$(wav_size)
+keys F1
+wait_sent "$size"
+type_text "ua3tys"
+size=$(wav_size)
+keys F5
+wait_sent "$size"
+
+keys M-x
+wait_for "Do you really want to quit?"
+keys y
+for i in $(seq 1 100); do
+  [ -s "$work/exit" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
+
+# --- the recording, decoded --------------------------------------------------
+[ -s "$wav" ] || fail "no recording"
+[ -n "${TAMROD_KEEP_WAV:-}" ] && cp "$wav" "$TAMROD_KEEP_WAV"
+"$decoder" "$wav" >"$work/decoded.txt" || fail "the decoder failed"
+value() { sed -n "s/^$1=//p" "$work/decoded.txt"; }
+text=$(value text)
+[ "$text" = "CQ TEST RA3ABC UA3TYS 73" ] || fail "decoded \"$text\""
+[ "$(value errors)" = 0 ] || fail "the receiver found $(value errors) faulty characters"
+# Every mark is the sidetone, on pitch.
+awk -v p="$(value pitch_hz)" -v lo="$(value pitch_min_hz)" -v hi="$(value pitch_max_hz)" \
+  'BEGIN { exit !(p > 541 && p < 547 && lo > 539 && hi < 549) }' ||
+  fail "pitch $(value pitch_hz) Hz ($(value pitch_min_hz)-$(value pitch_max_hz))"
+# Speed step 14 keys a dot of 1065/28 ms (at the measured calibration of a
+# three-second delay taking 300 hundredths; 301 would make it 37 ms).
+awk -v d="$(value dot_ms)" 'BEGIN { e = 1065 / 28; exit !(d > 0.97 * e && d < 1.03 * e) }' ||
+  fail "dot $(value dot_ms) ms, not 1065/28 ms"
+echo "decoded \"$text\" at $(value pitch_hz) Hz, dot $(value dot_ms) ms" \
+  "($(awk -v d="$(value dot_ms)" 'BEGIN { printf "%.2f", 1065 / d }') WpM as the program counts, $(value wpm) PARIS)"
+echo "PASS"
