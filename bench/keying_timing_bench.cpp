@@ -290,6 +290,23 @@ void BM_KeyNoticedDuringSending(benchmark::State& state) {
   state.counters["load1"] = LoadAverage();
 }
 
+// The setup's speed check on the real clock: a delay that keeps time gives
+// 300 hundredths, so the calibration is 100.
+void BM_SpeedCheck(benchmark::State& state) {
+  RealRun run;
+  int lowest = 1 << 30, highest = 0;
+  for (auto _ : state) {
+    ResetProgramState();
+    gSetup.state.calibrationKnown = false;
+    CheckCwSpeed();
+    lowest = std::min<int>(lowest, Settings().calibration);
+    highest = std::max<int>(highest, Settings().calibration);
+    state.counters["centis"] = gKeyer.MeasuredCentis;
+  }
+  state.counters["calibration_min"] = lowest;
+  state.counters["calibration_max"] = highest;
+}
+
 // About 34 s at step 1 (255 characters), 23 s at step 14, 27 s at step 25.
 BENCHMARK(BM_KeyingEdges)
     ->ArgNames({"step", "fifo", "chars"})
@@ -302,6 +319,7 @@ BENCHMARK(BM_KeyingEdges)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+BENCHMARK(BM_SpeedCheck)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_KeyNoticedDuringSending)
     ->ArgNames({"fifo", "spaces"})
     ->Args({0, 0})
