@@ -17,6 +17,7 @@
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
+#include "training/simulator.h"
 
 namespace {
 constexpr int kMaxSerial = 9999;
@@ -311,7 +312,10 @@ void HandleSendingKey() {
     ReturnToEntryField();
     return;
   }
-  const std::uint8_t scan = ReadKey();
+  SendingExtendedKey(ReadKey());
+}
+
+void SendingExtendedKey(std::uint8_t scan) {
   std::string& text = gQso.ActiveField == 1 ? gQso.CallField : gQso.ExchangeField;
   if (scan == key::kAltW) {
     gQso.CallField.clear();

@@ -4,6 +4,8 @@
 // is keyed, and the serial number of the sent exchange.
 #pragma once
 
+#include <cstdint>
+
 // Sets the CQ mode and, in the VOLA style, shows it.
 void SetCqMode(bool on);
 // The style box at the right of the function-key bar.
@@ -42,6 +44,9 @@ void ToggleHalfBaud();
 // the function keys, Ins and Down queued as requests, the cursor keys, Del,
 // Alt+W and the speed keys at once.
 void HandleSendingKey();
+// The extended key (its scan code) of the one above: requests queued, the
+// cursor keys, Del, Alt+W and the speed keys.
+void SendingExtendedKey(std::uint8_t scan);
 // Carries out the requests queued during sending (CW) and lets the trainer
 // answer (TRAINING), before the entry line waits for a key. Returns early
 // when a contact is to be logged.

@@ -22,6 +22,7 @@
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
+#include "training/simulator.h"
 
 namespace {
 

@@ -2,4 +2,3 @@
 // least that keeps the start-up and the main loop running.
 #include "shell/later_parts.h"
 
-void SimReply() {}

@@ -5,8 +5,5 @@
 #include <cstdint>
 #include <string_view>
 
-// Training.
-// The simulated station's answer to what the operator just sent.
-void SimReply();
 // Until its callers include it themselves.
 #include "logfile/mistakes_list.h"  // RecordTrainingMistakes

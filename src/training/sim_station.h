@@ -12,4 +12,13 @@ struct SimStationRecord {
   // log it, e.g. "045KO74" (up to 8): what the logged exchange is judged
   // against.
   std::string expectedExchange;
+  // Serial number, a blank and the locator with the station's zeros sent as
+  // its cut letter, e.g. "T45 KO74": what the station sends.
+  std::string replyExchange;
+  int toneHz = 0;  // pitch of its signal, 300..699
+  // The station closed the contact with its courtesy: it answers no more,
+  // and the next transmission that wants an answer brings a new station,
+  // but it is still there to judge the contact it closed when that is
+  // logged.
+  bool finished = false;
 };

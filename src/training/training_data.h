@@ -1,7 +1,12 @@
-// State of the training room. One struct, reset in one call.
+// State of the training room. One struct, reset in one call. The simulated
+// station itself lives in the pass context (gShell.Pass.SimStation and
+// SimSpeedStep), as the operating styles use it too.
 #pragma once
 
-struct TrainingData {};
+struct TrainingData {
+  // Set by a key that breaks into the station's answer: the answer stops.
+  bool AnswerStopped = false;
+};
 
 extern TrainingData gTraining;
 void ResetTrainingData();

@@ -1,0 +1,208 @@
+#include "training/simulator.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "keyer/keyer_data.h"
+#include "keyer/morse_engine.h"
+#include "keyer/operating_styles.h"
+#include "log/dupe_check.h"
+#include "log/entry_editor.h"
+#include "log/qso_data.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "setup/setup_data.h"
+#include "shell/main_screen.h"
+#include "shell/shell_data.h"
+#include "shell/text_util.h"
+#include "stations/call_area_tables.h"
+#include "stations/station_list.h"
+#include "training/training_data.h"
+
+namespace {
+
+constexpr std::size_t kAnswerLength = 18;
+constexpr std::size_t kCallLength = 10;
+constexpr std::size_t kExchangeLength = 8;
+constexpr std::size_t kCallFieldNeeded = 3;
+constexpr int kSilentDraw = 10;  // of 15: nobody answers this time
+
+// The closing answers in S&P by the draw k; "@" stands for the call. The
+// first two ask for a repeat, the others end the station.
+constexpr std::array<std::string_view, 16> kClosings = {
+    "?",          "NR ?",          "TU",           "CFM",           "QSL",        "CFM TU",
+    "QSL TU",     "TU TEST @",     "CFM @ TEST",   "QSL TEST @",    "CFM TU @ TEST", "QSL TU @ TEST",
+    "TU 73 TEST @", "CFM 73 @ TEST", "73 TEST @",  "CFM GL @ TEST",
+};
+
+int Draw(int n) { return Sys().random->Below(n); }
+SimStationRecord& Station() { return gShell.Pass.SimStation; }
+
+std::string WithCall(std::string_view pattern, const std::string& call) {
+  std::string out(pattern);
+  if (const auto at = out.find('@'); at != std::string::npos) out.replace(at, 1, call);
+  return out;
+}
+
+// Three digits at least, as the operator's own serial goes out.
+std::string SerialText(int serial) {
+  std::string s = std::to_string(serial);
+  if (s.size() < 3) s.insert(0, 3 - s.size(), '0');
+  return s;
+}
+
+void WaitSimUnits(int n) {
+  DelayPolled(static_cast<std::uint32_t>(n) * DotUnits(gShell.Pass.SimSpeedStep), &HandleSimKey);
+}
+
+void StopAnswer() {
+  Sys().speaker->NoSound();
+  gTraining.AnswerStopped = true;
+}
+
+bool BreaksIn(std::uint8_t c) { return c == '"' || c == '+' || c == ',' || c == '-' || c == '=' || c == '_'; }
+
+bool Keyable(char x) { return x == '"' || (x >= '/' && x <= 'Z'); }
+
+// The answer to the state the operator left, with the state it moves to.
+std::string Answer(int& cwState, SimStationRecord& sim, int k) {
+  const ContestSettings& st = Settings();
+  switch (cwState) {
+    case 1:
+      cwState = 2;
+      return k <= 2 ? "DE " + sim.call : sim.call;
+    case 3:
+      cwState = 4;
+      switch (k) {
+        case 0: return "NR " + sim.replyExchange;
+        case 1: return "UR " + sim.replyExchange;
+        case 2: return "TU " + sim.replyExchange;
+        case 3: return "CFM " + sim.replyExchange;
+        case 14: cwState = 2; return "?";
+        case 15: cwState = 2; return "NR ?";
+        default: return sim.replyExchange;
+      }
+    case 5:
+      if (k == 0) {
+        // It did not copy the operator.
+        cwState = 4;
+        return "QRZ? " + sim.call;
+      }
+      cwState = 6;
+      return st.ownCall + " " + sim.replyExchange;
+    case 7: {
+      const std::string text = WithCall(kClosings[static_cast<std::size_t>(k)], sim.call);
+      if (k <= 1) {
+        cwState = 6;
+      } else {
+        cwState = 0;
+        sim.finished = true;
+      }
+      return text;
+    }
+    default: return {};
+  }
+}
+
+}  // namespace
+
+void CreateSimStation() {
+  SimStationRecord& sim = Station();
+  sim = SimStationRecord{};
+  // A call typed before the transmission is the station called in S&P.
+  sim.call = Cut(gQso.CallField.size() < kCallFieldNeeded ? RandomStationCall() : gQso.CallField, kCallLength);
+  if (sim.call.empty()) return;
+  sim.generatedCall = sim.call;
+
+  const int own = Settings().serialNumber;
+  const int h = Draw(own) / 2;
+  // The fourth character decides the side of the operator's serial; a
+  // shorter call counts as even.
+  const bool above = sim.call.size() < 4 || static_cast<unsigned char>(sim.call[3]) % 2 == 0;
+  const std::string serial = SerialText(above ? own + h : own - h);
+  const std::string locator = GuessLocator(sim.call);
+  sim.expectedExchange = Cut(serial + locator, kExchangeLength);
+  // Not cut to 8: a four-digit serial would lose the locator's last digit
+  // that the operator is then judged on.
+  sim.replyExchange = serial + " " + locator;
+
+  const int j = Draw(6);
+  const char cutZero = j <= 2 ? 'T' : j == 3 ? 'O' : '0';
+  std::replace(sim.replyExchange.begin(), sim.replyExchange.end(), '0', cutZero);
+
+  sim.toneHz = 300 + Draw(400);
+  gShell.Pass.SimSpeedStep = std::max(1, Settings().simSpeedIndex - Draw(11));
+}
+
+void SimReply() {
+  int& cwState = gKeyer.CwState;
+  // Only a transmission in CW wants an answer.
+  if (!CwMode() || (cwState != 1 && cwState != 3 && cwState != 5 && cwState != 7)) return;
+  SimStationRecord& sim = Station();
+  if (sim.call.empty() || sim.finished) {
+    if (Draw(15) == kSilentDraw) return;
+    CreateSimStation();
+    // An empty stations list and no call typed: nobody to answer.
+    if (sim.call.empty()) return;
+  }
+  const std::string answer = Cut(Answer(cwState, sim, Draw(16)), kAnswerLength);
+  if (answer.empty()) return;
+
+  // The answer starts after the operator's PTT lead time.
+  Delay(gKeyer.PttDelayUnits);
+  gQso.PendingKey = 0;
+  gTraining.AnswerStopped = false;
+  for (char x : answer) {
+    if (gTraining.AnswerStopped) break;
+    if (x == ' ') {
+      WaitSimUnits(2);
+    } else if (Keyable(x)) {
+      SimKeyCharacter(x);
+    }
+  }
+  Sys().speaker->NoSound();
+}
+
+void SimKeyCharacter(char x) {
+  gQso.CallChanged = false;
+  const int entry = MorseEntry(static_cast<unsigned char>(x));
+  if (entry < 1 || entry > kMorseEntries) return;
+  const std::string pattern = gKeyer.MorseTable[static_cast<std::size_t>(entry)];
+  Speaker& speaker = *Sys().speaker;
+  for (char digit : pattern) {
+    // The station is heard whatever the sidetone switch says.
+    speaker.Sound(Station().toneHz);
+    for (int i = 0; i < digit - '0'; ++i) WaitSimUnits(1);
+    speaker.NoSound();
+    WaitSimUnits(1);
+    if (gTraining.AnswerStopped) return;
+  }
+  ClockTick();
+  for (int i = 0; i < 2; ++i) {
+    WaitSimUnits(1);
+    if (gTraining.AnswerStopped) return;
+  }
+  if (gQso.CallChanged) {
+    ShowPartialMatches();
+    gQso.CallChanged = false;
+  }
+}
+
+void HandleSimKey() {
+  const std::uint8_t c = ReadKey();
+  if (c != 0) {
+    const auto up = static_cast<std::uint8_t>(UpCase(static_cast<char>(c)));
+    gQso.LastKey = up;
+    if (void (*handler)() = gQso.KeyTable[up]) handler();
+    // The keys that send or log cut the answer off; their request follows.
+    if (BreaksIn(up)) StopAnswer();
+    ReturnToEntryField();
+    return;
+  }
+  const std::uint8_t scan = ReadKey();
+  SendingExtendedKey(scan);
+  if ((scan >= key::F(1) && scan <= key::F(10)) || scan == key::kDown || scan == key::kIns) StopAnswer();
+}

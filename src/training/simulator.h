@@ -1,0 +1,21 @@
+// The trainer: in TRAINING one simulated station at a time answers the
+// operator's transmissions in Morse on the speaker, at its own pitch and
+// speed, and holds what it really sent so that the logged contact can be
+// judged.
+#pragma once
+
+// What the station answers to what the operator just did (CwState 1, 3, 5
+// or 7), played at once; moves CwState on. A station is created when there
+// is none.
+void SimReply();
+// A new station: the call typed in the call field (3 characters or more) or
+// a random one from the stations list, its serial number, locator, cut
+// letter for zero, pitch and speed. No station when there is no call to
+// take.
+void CreateSimStation();
+// Keys one character of the answer on the speaker at the station's pitch
+// and speed; keys pressed meanwhile go to HandleSimKey.
+void SimKeyCharacter(char x);
+// One key pressed while the station's answer is played: the entry line
+// takes it, and the keys that send something cut the answer off.
+void HandleSimKey();

@@ -1,0 +1,502 @@
+// The trainer on the fake platform with a scripted random source: the
+// simulated station's answers heard back from the speaker at its own pitch
+// and speed, the contacts it judges in the mistakes list, and the station it
+// draws.
+#include "training/simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "keyer/keyer_data.h"
+#include "keyer/messages.h"
+#include "keyer/morse_engine.h"
+#include "keyer/operating_styles.h"
+#include "log/entry_editor.h"
+#include "log/qso_data.h"
+#include "logfile/mistakes_list.h"
+#include "scoring/locator.h"
+#include "scoring/scoring_data.h"
+#include "setup/setup_data.h"
+#include "shell/main_screen.h"
+#include "shell/program.h"
+#include "shell/shell_data.h"
+#include "stations/station_list.h"
+#include "support/scenario.h"
+#include "support/tone_decode.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+constexpr const char* kMessages =
+    "F1:  CQ TEST $\r\nF2:  5NN #\r\nF3:  TU\r\nF4:  DE $\r\nF5:  @\r\nF6:  AGN\r\nF7:  NR?\r\n"
+    "F8:  QSO B4\r\nF9:  CQ CQ $\r\nF10:  CQ $\r\n";
+
+const std::string kHeader =
+    "Contest: \x92\x80\x8C\x90\x8E\x84\r\n"
+    "         UA3AAA mistakes list\r\n"
+    "\r\n"
+    "BAND MODE UT STATION SENT RCVD  Mistakes:\r\n"
+    "\r\n";
+
+// UA3AAA in KO85 on 14 MHz, CW, TRAINING, at 28 WpM (38 ms dots) with a
+// 40 ms PTT lead; serial 50; the stations list holds RA9XX, UA2FAA and
+// UA3ABC (in that order); simulated stations from step 19 down.
+struct Training {
+  Training() {
+    ContestSettings& st = Settings();
+    st.ownCall = "UA3AAA";
+    st.locator = "KO85";
+    st.operatingMode = kTraining;
+    st.emissionMode = kCw;
+    st.band = 4;
+    st.speedIndex = 14;
+    st.simSpeedIndex = 19;
+    st.pttDelayMs = 40;
+    st.calibration = 100;
+    st.serialNumber = 50;
+    StepSerial(0, false);
+    LocatorToRadians("KO85", gScoring.OwnLatitude, gScoring.OwnLongitude);
+    sc.fake.files.Put("Stns.lst", "UA3ABC\r\nUA2FAA\r\nRA9XX\r\n");
+    sc.fake.files.Put("Texts.lst", kMessages);
+    sc.fake.keyboard.SetIdleLimitMs(20000);
+    BuildKeyTable();
+    BuildMorseTable();
+    ReadMessageFile();
+    LoadStationList();
+    gKeyer.MeasuredCentis = 300;
+    FillDotTable();
+    ScaleTimings();
+    SetKeyingPort(1, nullptr);
+    OpenMistakesList();
+    gShell.BarColour = 0;
+    DrawMainScreen();
+    FormDate();
+    // As after a logged contact: the first pass raises the serial number
+    // that the main screen lowered.
+    gShell.LoopRequest = 3;
+  }
+  void Script(std::deque<int> values) { sc.fake.random.script = std::move(values); }
+  void Run() {
+    const RunResult r = sc.RunPart([] {
+      for (;;) MainLoopPass();
+    });
+    ASSERT_FALSE(r.exited) << r.message;
+  }
+  static MonoNs Unit(int step) { return static_cast<MonoNs>(gKeyer.DotTable[static_cast<std::size_t>(step)]) * kNsPerMs; }
+  // What a station at hz sent at speed step `step` (or the steps given),
+  // one text per answer.
+  std::vector<morse::Heard> Station(int hz, std::vector<int> steps) const {
+    std::vector<MonoNs> units;
+    for (int s : steps) units.push_back(Unit(s));
+    return morse::Transmissions(sc.fake.speaker.events, hz, units);
+  }
+  Texts StationTexts(int hz, int step) const { return morse::Texts(Station(hz, {step})); }
+  // The operator's own messages, from the sidetone.
+  std::vector<morse::Heard> Own() const { return Station(kSidetoneHz, {14}); }
+  Texts Sent() const { return morse::Texts(Own()); }
+  std::string Mistakes() const {
+    const std::string list = sc.fake.files.Get("UA3AAA.ubn").value_or("<none>");
+    if (list.rfind(kHeader, 0) != 0) return "<no header>" + list;
+    return list.substr(kHeader.size());
+  }
+  Scenario sc;
+};
+
+// The station drawn from the list in a run: UA3ABC with serial 045 (50 - 5,
+// its fourth character A is odd) in KO85, zero cut as T, at 500 Hz on step
+// 14; it answers the CQ with its call alone and the exchange with "NR".
+// The last value keeps the next caller silent.
+const std::deque<int> kRunStation = {0, 2, 10, 8, 5, 0, 200, 5, 5, 0, 10};
+
+TEST(RunContact, FromTheCqToTheLoggingWithTheStationHeardAtItsPitchAndSpeed) {
+  Training t;
+  t.Script(kRunStation);
+  t.sc.Ext(key::kF1).Wait(10000).Type("ua3abc").Ext(key::kIns).Wait(15000).Type("45ko85+");
+  t.Run();
+  EXPECT_EQ(t.StationTexts(500, 14), (Texts{"UA3ABC", "NR T45 KO85"}));
+  EXPECT_EQ(t.Sent(), (Texts{"CQ TEST UA3AAA", "UA3ABC 5NN T5TKO85", "TU UA3AAA"}));
+  // Nothing of the station goes to the transmitter: the port carries the
+  // operator's three messages only.
+  int keyDowns = 0;
+  for (const auto& w : t.sc.fake.port.writes) keyDowns += w.value == 3;
+  int sidetoneOn = 0;
+  for (const auto& e : t.sc.fake.speaker.events) sidetoneOn += e.hz == kSidetoneHz;
+  EXPECT_EQ(keyDowns, sidetoneOn);
+
+  // The answer starts one PTT lead after the CQ ends.
+  const auto station = t.Station(500, {14});
+  const auto own = t.Own();
+  ASSERT_EQ(station.size(), 2u);
+  const MonoNs cqEnd = own[0].end + 3 * Training::Unit(14);
+  EXPECT_EQ(station[0].start - cqEnd, 40 * kNsPerMs);
+
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_NE(gQso.QsoLog[0].find("UA3ABC"), std::string::npos);
+  EXPECT_NE(gQso.QsoLog[0].find("045KO85"), std::string::npos);
+  EXPECT_EQ(t.Mistakes(), "");
+  // Logged: the station ended, and the next caller was silent this time.
+  EXPECT_EQ(gShell.Pass.SimStation.call, "");
+  EXPECT_EQ(gKeyer.CwState, 1);
+}
+
+// S&P: UA3BBB typed before F4 is the station; B (even) puts its serial above
+// the operator's: 50 + 10 = 060 in KO70, zero cut as O, 400 Hz, step 10.
+// It answers with the own call and its exchange, then closes with the
+// longest courtesy, exactly 18 characters.
+const std::deque<int> kSearchStation = {0, 20, 7, 0, 3, 100, 9, 1, 15};
+
+TEST(SearchAndPounce, TheTypedCallAnswersWithTheOwnCallAndExchangeAndClosesAfterTheMinus) {
+  Training t;
+  t.Script(kSearchStation);
+  t.sc.Type("ua3bbb").Ext(key::F(4)).Wait(10000).Type(" 60ko70-");
+  t.Run();
+  EXPECT_EQ(t.StationTexts(400, 10), (Texts{"UA3AAA O6O KO7O", "CFM GL UA3BBB TEST"}));
+  EXPECT_EQ(t.Sent(), (Texts{"DE UA3AAA", "TU T5TKO85"}));
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_NE(gQso.QsoLog[0].find("060KO70"), std::string::npos);
+  EXPECT_EQ(t.Mistakes(), "");
+  EXPECT_EQ(gKeyer.CwState, 0);
+  EXPECT_EQ(gShell.Pass.SimStation.call, "");
+}
+
+TEST(SearchAndPounce, AContactClosedByTheStationIsStillJudgedWhenLogged) {
+  Training t;
+  t.Script(kSearchStation);
+  t.sc.Type("ua3bbb").Ext(key::F(4)).Wait(10000).Type(" 66ko70-");
+  t.Run();
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_EQ(t.Mistakes(), "14  CW 12:00 UA3BBB     050KO85  066KO70    UA3BBB sent 060KO70 \r\n");
+}
+
+TEST(SearchAndPounce, QrzWhenTheStationMissedTheOwnCallAndARepeatKeepsTheStation) {
+  Training t;
+  // QRZ? first; after the exchange with F2 it asks "NR ?" and stays.
+  t.Script({0, 20, 7, 0, 3, 100, 9, 0, 1});
+  t.sc.Type("ua3bbb").Ext(key::F(4)).Wait(10000).Ext(key::F(2)).Wait(10000);
+  t.Run();
+  EXPECT_EQ(t.StationTexts(400, 10), (Texts{"QRZ? UA3BBB", "NR ?"}));
+  EXPECT_EQ(gKeyer.CwState, 6);
+  EXPECT_EQ(gShell.Pass.SimStation.call, "UA3BBB");
+  EXPECT_FALSE(gShell.Pass.SimStation.finished);
+}
+
+struct JudgedCase {
+  const char* name;
+  const char* call;
+  const char* exchange;
+  std::string lines;
+};
+
+TEST(Judging, ARunContactLoggedRightOrWithAWrongSerialCallOrBoth) {
+  const JudgedCase cases[] = {
+      {"neither", "ua3abc", "45ko85", ""},
+      {"wrong serial", "ua3abc", "54ko85", "14  CW 12:00 UA3ABC     050KO85  054KO85    UA3ABC sent 045KO85 \r\n"},
+      {"wrong call", "ua3abd", "45ko85", "14  CW 12:00 UA3ABD     050KO85  045KO85    Station: UA3ABC    \r\n"},
+      {"both", "ua3ab", "45ko86",
+       "14  CW 12:00 UA3AB      050KO85  045KO86    UA3ABC sent 045KO85 \r\n"
+       "14  CW 12:00 UA3AB      050KO85  045KO86    Station: UA3ABC    \r\n"},
+      // The station sends its zeros as T; the operator logs them as zeros.
+      {"the cut letter logged", "ua3abc", "t45ko85", "14  CW 12:00 UA3ABC     050KO85  000T45KO   UA3ABC sent 045KO85 \r\n"},
+  };
+  for (const JudgedCase& c : cases) {
+    Training t;
+    t.Script(kRunStation);
+    t.sc.Ext(key::kF1).Wait(10000).Type(c.call).Ext(key::kIns).Wait(15000).Type(std::string(c.exchange) + "+");
+    t.Run();
+    ASSERT_EQ(gQso.QsoCount, 1) << c.name;
+    EXPECT_EQ(t.Mistakes(), c.lines) << c.name;
+  }
+}
+
+TEST(Judging, NoStationNoJudging) {
+  Training t;
+  // Nobody answers the CQ; the contact logged with Ctrl+Enter is not judged.
+  // Each key waited for in CwState 1 gives the draw another chance.
+  t.Script(std::deque<int>(20, 10));
+  t.sc.Ext(key::kF1).Wait(10000).Type("ua3abc 45ko85").Type("\n");
+  t.Run();
+  for (const auto& e : t.sc.fake.speaker.events) EXPECT_TRUE(e.hz == 0 || e.hz == kSidetoneHz);
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_EQ(t.Mistakes(), "");
+}
+
+TEST(RunContact, ARepeatAskedForSendsTheStateBackAndTheRepeatKeyMakesTheStationSlower) {
+  Training t;
+  // As the run station, but it asks "?" after the first exchange, and
+  // sends "TU" and its exchange after the second, one step slower (F7).
+  t.Script({0, 2, 10, 8, 5, 0, 200, 5, 5, 14, 2, 10});
+  t.sc.Ext(key::kF1).Wait(10000).Type("ua3abc").Ext(key::kIns).Wait(10000).Ext(key::F(7)).Wait(10000);
+  t.Run();
+  const auto heard = t.Station(500, {14, 15});
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_EQ(morse::Texts(heard), (Texts{"UA3ABC", "?", "TU T45 KO85"}));
+  EXPECT_EQ(heard[1].unit, Training::Unit(14));
+  EXPECT_EQ(heard[2].unit, Training::Unit(15));
+  EXPECT_EQ(gKeyer.CwState, 4);
+}
+
+TEST(BreakIn, F5CutsTheExchangeOffAndSendsSlotFiveAtOnce) {
+  Training t;
+  t.Script(kRunStation);
+  // The Ins message "UA3ABC 5NN T5TKO85" ends about 6.9 s after Ins, and
+  // "NR T45 KO85" would take 3.5 s more; a digit typed 0.4 s into the
+  // answer does not stop it, F5 a second later does.
+  t.sc.Ext(key::kF1).Wait(10000).Type("ua3abc").Ext(key::kIns);
+  t.sc.Wait(7300).Type("4").Wait(1000).Ext(key::F(5));
+  t.Run();
+  const auto station = t.Station(500, {14});
+  ASSERT_EQ(station.size(), 2u);
+  EXPECT_EQ(station[0].text, "UA3ABC");
+  // Cut off in the middle of the "4".
+  EXPECT_EQ(station[1].text, "NR T*");
+  EXPECT_GT(station[1].end - station[1].start, 1300 * kNsPerMs);
+  // The digit went into the exchange field; F5 sent the call.
+  EXPECT_EQ(gQso.ExchangeField, "4");
+  const auto own = t.Own();
+  ASSERT_EQ(own.size(), 3u);
+  EXPECT_EQ(own[2].text, "UA3ABC");
+  // The station fell silent at the key, and the slot began one PTT lead
+  // and its leading space later.
+  EXPECT_LT(own[2].start - station[1].end, 250 * kNsPerMs);
+  EXPECT_EQ(gKeyer.CwState, 4);
+}
+
+TEST(BreakIn, PlusDuringTheExchangeStopsItAndLogs) {
+  Training t;
+  t.Script(kRunStation);
+  t.sc.Ext(key::kF1).Wait(10000).Type("ua3abc").Ext(key::kIns).Wait(7000).Type("45ko85").Wait(300).Type("+");
+  t.Run();
+  const Texts heard = t.StationTexts(500, 14);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_NE(heard[1], "NR T45 KO85");
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_EQ(t.Sent().back(), "TU UA3AAA");
+}
+
+TEST(StationSpeed, CtrlF10MakesTheStationsFasterAndCtrlF9Slower) {
+  Training t;
+  // Two steps faster, one slower: step 18 with no draw below it.
+  t.Script({0, 2, 10, 8, 5, 0, 200, 0, 5, 10});
+  t.sc.Ext(key::kCtrlF10).Ext(key::kCtrlF10).Ext(key::kCtrlF9).Ext(key::kF1).Wait(10000);
+  t.Run();
+  EXPECT_EQ(Settings().simSpeedIndex, 18);
+  EXPECT_EQ(t.StationTexts(500, 18), (Texts{"UA3ABC"}));
+  EXPECT_EQ(gShell.Pass.SimSpeedStep, 18);
+}
+
+// --- the station as it is drawn -------------------------------------------
+
+struct DrawCase {
+  const char* call;     // typed in the call field
+  int own;              // the operator's serial
+  std::deque<int> draws;  // h, the locator's, the cut letter, pitch, speed
+  int simSpeedIndex;
+  const char* expected;
+  const char* reply;
+  int hz;
+  int step;
+};
+
+TEST(CreateSimStation, SerialByTheFourthCharacterZerosCutPitchAndSpeed) {
+  const DrawCase cases[] = {
+      // Serial 100: A (65, odd) gives 51..100, B (66, even) 100..149.
+      {"UA3ABC", 100, {99, 8, 5, 4, 0, 0}, 19, "051KO85", "051 KO85", 300, 19},
+      {"UA3ABC", 100, {0, 8, 5, 4, 0, 0}, 19, "100KO85", "100 KO85", 300, 19},
+      {"UA3BBC", 100, {99, 8, 5, 4, 399, 10}, 19, "149KO85", "149 KO85", 699, 9},
+      {"UA3BBC", 100, {1, 8, 5, 4, 0, 0}, 19, "100KO85", "100 KO85", 300, 19},
+      // A call of three characters takes the serial above.
+      {"R3A", 100, {99, 8, 5, 5, 0, 0}, 19, "149KO85", "149 KO85", 300, 19},
+      // Kaliningrad: KO04 with no draw; the zeros cut as T, O or kept.
+      {"UA2AAB", 45, {0, 0, 0, 0}, 19, "045KO04", "T45 KOT4", 300, 19},
+      {"UA2AAB", 45, {0, 3, 0, 0}, 19, "045KO04", "O45 KOO4", 300, 19},
+      {"UA2AAB", 45, {0, 5, 0, 0}, 19, "045KO04", "045 KO04", 300, 19},
+      // The slowest index 10 with the largest draw: step 0 is raised to 1.
+      {"UA2AAB", 45, {0, 5, 0, 10}, 10, "045KO04", "045 KO04", 300, 1},
+      {"UA2AAB", 45, {0, 5, 0, 0}, 25, "045KO04", "045 KO04", 300, 25},
+      // A four-digit serial keeps the whole locator in what is sent.
+      {"UA2AAB", 1200, {0, 5, 0, 0}, 19, "1200KO04", "1200 KO04", 300, 19},
+  };
+  for (const DrawCase& c : cases) {
+    Scenario sc;
+    Settings().serialNumber = static_cast<std::uint16_t>(c.own);
+    Settings().simSpeedIndex = static_cast<std::uint8_t>(c.simSpeedIndex);
+    gQso.CallField = c.call;
+    sc.fake.random.script = c.draws;
+    CreateSimStation();
+    const SimStationRecord& sim = gShell.Pass.SimStation;
+    const std::string label = std::string(c.call) + " " + c.expected;
+    EXPECT_EQ(sim.call, c.call) << label;
+    EXPECT_EQ(sim.generatedCall, c.call) << label;
+    EXPECT_EQ(sim.expectedExchange, c.expected) << label;
+    EXPECT_EQ(sim.replyExchange, c.reply) << label;
+    EXPECT_EQ(sim.toneHz, c.hz) << label;
+    EXPECT_EQ(gShell.Pass.SimSpeedStep, c.step) << label;
+    EXPECT_TRUE(sc.fake.random.script.empty()) << label;
+  }
+}
+
+TEST(CreateSimStation, FewerThanThreeTypedCharactersDrawFromTheList) {
+  Scenario sc;
+  sc.fake.files.Put("Stns.lst", "UA3ABC\r\nUA2FAA\r\nRA9XX\r\n");
+  LoadStationList();
+  Settings().serialNumber = 10;
+  gQso.CallField = "UA";
+  sc.fake.random.script = {1, 0, 0, 0, 0};
+  CreateSimStation();
+  EXPECT_EQ(gShell.Pass.SimStation.call, "UA2FAA");
+  EXPECT_EQ(gShell.Pass.SimStation.expectedExchange, "010KO04");
+}
+
+TEST(SimReply, WithAnEmptyStationsListAndNoCallTypedNobodyAnswers) {
+  Scenario sc;
+  Settings().operatingMode = kTraining;
+  Settings().emissionMode = kCw;
+  BuildMorseTable();
+  FillDotTable();
+  gQso.CallField = "UA";
+  gKeyer.CwState = 1;
+  sc.fake.random.script = {0, 5};
+  SimReply();
+  EXPECT_EQ(gShell.Pass.SimStation.call, "");
+  EXPECT_EQ(gKeyer.CwState, 1);
+  EXPECT_TRUE(sc.fake.speaker.events.empty());
+  // The answer's draw was never taken.
+  EXPECT_EQ(sc.fake.random.script.size(), 1u);
+}
+
+// A station already there, answering the state the operator left.
+struct ReplyCase {
+  int state;
+  int k;
+  const char* heard;
+  int next;
+  bool ends;
+};
+
+TEST(SimReply, AnswersByStateAndDrawWithTheNextState) {
+  const ReplyCase cases[] = {
+      {1, 2, "DE UA3ABCD", 2, false},     {1, 3, "UA3ABCD", 2, false},
+      {3, 1, "UR T45 KO85", 4, false},    {3, 3, "CFM T45 KO85", 4, false},
+      {3, 7, "T45 KO85", 4, false},       {3, 14, "?", 2, false},
+      {3, 15, "NR ?", 2, false},          {5, 0, "QRZ? UA3ABCD", 4, false},
+      {5, 9, "UA3AAA T45 KO85", 6, false}, {7, 0, "?", 6, false},
+      {7, 1, "NR ?", 6, false},           {7, 2, "TU", 0, true},
+      {7, 9, "QSL TEST UA3ABCD", 0, true},
+      // 19 characters: the last is cut.
+      {7, 15, "CFM GL UA3ABCD TES", 0, true},
+      // States that want no answer get none.
+      {2, 0, "", 2, false},               {4, 0, "", 4, false},
+      {6, 0, "", 6, false},               {8, 0, "", 8, false},
+  };
+  for (const ReplyCase& c : cases) {
+    Scenario sc;
+    ContestSettings& st = Settings();
+    st.operatingMode = kTraining;
+    st.emissionMode = kCw;
+    st.ownCall = "UA3AAA";
+    BuildMorseTable();
+    gKeyer.MeasuredCentis = 300;
+    FillDotTable();
+    SimStationRecord& sim = gShell.Pass.SimStation;
+    sim.call = sim.generatedCall = "UA3ABCD";
+    sim.expectedExchange = "045KO85";
+    sim.replyExchange = "T45 KO85";
+    sim.toneHz = 650;
+    gShell.Pass.SimSpeedStep = 9;
+    gKeyer.CwState = c.state;
+    sc.fake.random.script = {c.k};
+    SimReply();
+    const std::string label = std::to_string(c.state) + "/" + std::to_string(c.k);
+    const Texts heard = morse::Texts(morse::Transmissions(sc.fake.speaker.events, 650, {Training::Unit(9)}));
+    EXPECT_EQ(heard, c.heard[0] ? Texts{c.heard} : Texts{}) << label;
+    EXPECT_EQ(gKeyer.CwState, c.next) << label;
+    EXPECT_EQ(sim.finished, c.ends) << label;
+    // The station's own call stays for the judging.
+    EXPECT_EQ(sim.call, "UA3ABCD") << label;
+    // Every tone is the station's, and the speaker ends silent.
+    for (const auto& e : sc.fake.speaker.events) EXPECT_TRUE(e.hz == 0 || e.hz == 650) << label;
+    if (!sc.fake.speaker.events.empty()) {
+      EXPECT_EQ(sc.fake.speaker.events.back().hz, 0) << label;
+    }
+    EXPECT_TRUE(sc.fake.port.writes.empty()) << label;
+  }
+}
+
+TEST(SimReply, TheStationIsHeardWithTheSidetoneOffAndNotInPhone) {
+  for (const bool phone : {false, true}) {
+    Scenario sc;
+    ContestSettings& st = Settings();
+    st.operatingMode = kTraining;
+    st.emissionMode = phone ? kPhone : kCw;
+    BuildMorseTable();
+    gKeyer.MeasuredCentis = 300;
+    FillDotTable();
+    gQso.SidetoneOn = false;
+    SimStationRecord& sim = gShell.Pass.SimStation;
+    sim.call = sim.generatedCall = "UA3ABC";
+    sim.toneHz = 450;
+    gShell.Pass.SimSpeedStep = 14;
+    gKeyer.CwState = 1;
+    sc.fake.random.script = {5};
+    SimReply();
+    const Texts heard = morse::Texts(morse::Transmissions(sc.fake.speaker.events, 450, {Training::Unit(14)}));
+    EXPECT_EQ(heard, phone ? Texts{} : Texts{"UA3ABC"}) << phone;
+  }
+}
+
+// --- two training runs of the whole program -------------------------------
+
+// TRAINING CW on 14 MHz, keying port NONE, 28 WpM with a known
+// calibration; with the log's header the previous setup is complete and
+// Ctrl+Enter takes it all.
+const std::string kIni = "TEST\r\nUA3AAA\r\n4137011\r\n001KO85\r\nT1414040100\r\n";
+const std::string kLogHeader =
+    "START-OF-LOG: 2.0\r\nCALLSIGN: UA3AAA\r\nSECTION (QTH-loc): KO85\r\nQTH: Moscow\r\nOP1: Ivan\r\n"
+    "ADDRESS: Lenina 1\r\n";
+
+RunResult StartTraining(Scenario& sc, const std::string& logged) {
+  sc.fake.files.Put("Stns.lst", "UA3ABC\r\nUA2FAA\r\nRA9XX\r\n");
+  sc.fake.files.Put("Texts.lst", kMessages);
+  sc.fake.keyboard.SetIdleLimitMs(20000);
+  // The stations list is read before the first key is taken.
+  sc.Wait(500).Type(" ").Wait(500).Type("\n\ny");
+  // The station: UA3ABC, serial 001 (nothing to add to 1), KO85.
+  sc.fake.random.script = {0, 2, 0, 8, 5, 5, 200, 5, 5, 0, 10};
+  sc.Wait(2000).Ext(key::kF1).Wait(10000).Type("ua3abc").Ext(key::kIns).Wait(10000).Type(logged + "+");
+  return sc.Run();
+}
+
+TEST(TrainingRuns, TheFirstRunWritesTheHeaderAndTheSecondAppendsBelow) {
+  std::string list, log;
+  {
+    Scenario sc;
+    sc.fake.files.Put("Tamrod.ini", kIni);
+    sc.fake.files.Put("UA3AAA.CBR", kLogHeader);
+    const RunResult r = StartTraining(sc, "2ko85");
+    ASSERT_FALSE(r.exited) << r.message;
+    ASSERT_EQ(gQso.QsoCount, 1) << sc.Dump();
+    list = sc.fake.files.Get("UA3AAA.ubn").value_or("<none>");
+    log = sc.fake.files.Get("UA3AAA.CBR").value_or("");
+  }
+  const std::string header =
+      "Contest: TEST\r\n         UA3AAA mistakes list\r\n\r\nBAND MODE UT STATION SENT RCVD  Mistakes:\r\n\r\n";
+  EXPECT_EQ(list, header + "14  CW 12:00 UA3ABC     001KO85  002KO85    UA3ABC sent 001KO85 \r\n");
+  {
+    Scenario sc;
+    sc.fake.files.Put("Tamrod.ini", kIni);
+    sc.fake.files.Put("UA3AAA.CBR", log);
+    sc.fake.files.Put("UA3AAA.ubn", list);
+    const RunResult r = StartTraining(sc, "1ko86");
+    ASSERT_FALSE(r.exited) << r.message;
+    ASSERT_EQ(gQso.QsoCount, 2);
+    // Serial 2 now: the station's is 002.
+    EXPECT_EQ(sc.fake.files.Get("UA3AAA.ubn"),
+              list + "14  CW 12:00 UA3ABC     002KO85  001KO86    UA3ABC sent 002KO85 \r\n");
+  }
+}
+
+}  // namespace
