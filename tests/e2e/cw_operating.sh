@@ -10,52 +10,8 @@
 # Usage: cw_operating.sh path/to/tamrod  (TAMROD_UPDATE_GOLDEN=1 rewrites the golden file)
 set -u
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux not installed"
-  exit 0
-fi
-[ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
-bin=$(realpath "$1")
-here=$(dirname "$(realpath "$0")")
-golden="$here/golden"
-work=$(mktemp -d)
-sock="tamrod-cw-$$-$RANDOM"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $1"
-  tm capture-pane -p -t run 2>/dev/null
-  exit 1
-}
-screen() { tm capture-pane -p -t run; }
-wait_for() {
-  local i
-  for i in $(seq 1 150); do
-    screen 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "waited in vain for: $1"
-}
-keys() {
-  local k
-  for k in "$@"; do
-    tm send-keys -t run "$k"
-    sleep 0.05
-  done
-  sleep 0.2
-}
-type_text() {
-  local text=$1 i
-  for ((i = 0; i < ${#text}; i++)); do
-    tm send-keys -t run -l "${text:i:1}"
-    sleep 0.03
-  done
-  sleep 0.2
-}
+e2e_name=cw
+. "$(dirname "$(realpath "$0")")/lib/session.bash"
 log_file="$work/RA3ABC.CBR"
 logged() { grep -a -c "^QSO:" "$log_file" 2>/dev/null || true; }
 # Messages take seconds at 60 WpM: waits until the log holds n contacts.

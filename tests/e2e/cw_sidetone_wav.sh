@@ -10,57 +10,14 @@
 # TAMROD_KEEP_WAV=file keeps a copy of the recording)
 set -u
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux not installed"
-  exit 0
-fi
-[ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
-bin=$(realpath "$1")
+e2e_name=wav
+. "$(dirname "$(realpath "$0")")/lib/session.bash"
 decoder="$(dirname "$bin")/cw_wav_decode"
 if [ ! -x "$decoder" ]; then
   echo "SKIP: cw_wav_decode not built (needs libcw-dev)"
   exit 0
 fi
-here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
-sock="tamrod-wav-$$-$RANDOM"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $1"
-  tm capture-pane -p -t run 2>/dev/null
-  [ -s "$work/decoded.txt" ] && cat "$work/decoded.txt"
-  exit 1
-}
-screen() { tm capture-pane -p -t run; }
-wait_for() {
-  local i
-  for i in $(seq 1 150); do
-    screen 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "waited in vain for: $1"
-}
-keys() {
-  local k
-  for k in "$@"; do
-    tm send-keys -t run "$k"
-    sleep 0.05
-  done
-  sleep 0.2
-}
-type_text() {
-  local text=$1 i
-  for ((i = 0; i < ${#text}; i++)); do
-    tm send-keys -t run -l "${text:i:1}"
-    sleep 0.03
-  done
-  sleep 0.2
-}
+on_fail() { [ -s "$work/decoded.txt" ] && cat "$work/decoded.txt"; }
 wav="$work/out.wav"
 wav_size() { stat -c %s "$wav" 2>/dev/null || echo 0; }
 # A message has gone out when the recording has grown and then stops growing:

@@ -5,35 +5,8 @@
 # Usage: main_screen_entry.sh path/to/tamrod
 set -u
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux not installed"
-  exit 0
-fi
-[ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
-bin=$(realpath "$1")
-here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
-sock="tamrod-entry-$$-$RANDOM"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $1"
-  tm capture-pane -p -t run 2>/dev/null
-  exit 1
-}
-screen() { tm capture-pane -p -t run; }
-wait_for() {
-  local i
-  for i in $(seq 1 100); do
-    screen 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+e2e_name=entry
+. "$(dirname "$(realpath "$0")")/lib/session.bash"
 
 cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
 # Phone, OPERATING, 14 MHz; the log's header completes the previous setup.

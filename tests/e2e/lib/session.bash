@@ -1,0 +1,57 @@
+# Shared by the end-to-end scripts: the real tamrod in a detached tmux
+# session named "run" at 80 x 25, driven by keys and read back from the pane,
+# in a temporary working directory removed at the end. A script sets
+# e2e_name, then sources this with the tamrod binary as $1.
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux not installed"
+  exit 0
+fi
+[ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
+bin=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+golden="$here/golden"
+work=$(mktemp -d)
+sock="tamrod-${e2e_name:-e2e}-$$-$RANDOM"
+
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# A script may redefine it to show more when it fails.
+on_fail() { :; }
+fail() {
+  echo "FAIL: $1"
+  tm capture-pane -p -t run 2>/dev/null
+  on_fail
+  exit 1
+}
+screen() { tm capture-pane -p -t run; }
+# Up to 15 s for the text to appear on the pane.
+wait_for() {
+  local i
+  for i in $(seq 1 150); do
+    screen 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waited in vain for: $1"
+}
+# Sends keys one call at a time and lets the program take them.
+keys() {
+  local k
+  for k in "$@"; do
+    tm send-keys -t run "$k"
+    sleep 0.05
+  done
+  sleep 0.2
+}
+type_text() {
+  local text=$1 i
+  for ((i = 0; i < ${#text}; i++)); do
+    tm send-keys -t run -l "${text:i:1}"
+    sleep 0.03
+  done
+  sleep 0.2
+}
