@@ -10,66 +10,26 @@
 #   2. the next caller, logged with its serial one too high: one exchange
 #      line naming the call and the exchange that were decoded;
 #   3. search and pounce: a call typed before F4 is the station, which
-#      answers with the own call and its exchange; F2 and the closing.
+#      answers with the own call and its exchange; "-" sends TU with the
+#      exchange and logs, the station closes, and the contact is judged.
 # Each station has its own pitch (300-699 Hz) and speed (steps 9 to 19 at the
-# default setting: 38 to 18 WpM as the program labels its speeds). Then Alt+X, the
-# exit code and the mistakes list RA3ABC.ubn are checked.
+# default setting: 38 to 18 WpM as the program labels its speeds). Then
+# Alt+X and the exit code.
 # Usage: training_session.sh path/to/tamrod  (cw_wav_decode is looked for beside it;
 # TAMROD_KEEP_WAV=file keeps a copy of the recording)
 set -u
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux not installed"
-  exit 0
-fi
-[ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
-bin=$(realpath "$1")
+e2e_name=training
+. "$(dirname "$(realpath "$0")")/lib/session.bash"
 decoder="$(dirname "$bin")/cw_wav_decode"
 if [ ! -x "$decoder" ]; then
   echo "SKIP: cw_wav_decode not built (needs libcw-dev)"
   exit 0
 fi
-here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
-sock="tamrod-training-$$-$RANDOM"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $1"
-  tm capture-pane -p -t run 2>/dev/null
+on_fail() {
   [ -s "$work/heard.log" ] && cat "$work/heard.log"
   [ -s "$list" ] && cat -A "$list"
   [ -n "${TAMROD_KEEP_WAV:-}" ] && cp "$wav" "$TAMROD_KEEP_WAV"
-  exit 1
-}
-screen() { tm capture-pane -p -t run; }
-wait_for() {
-  local i
-  for i in $(seq 1 150); do
-    screen 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "waited in vain for: $1"
-}
-keys() {
-  local k
-  for k in "$@"; do
-    tm send-keys -t run "$k"
-    sleep 0.05
-  done
-  sleep 0.2
-}
-type_text() {
-  local text=$1 i
-  for ((i = 0; i < ${#text}; i++)); do
-    tm send-keys -t run -l "${text:i:1}"
-    sleep 0.03
-  done
-  sleep 0.2
 }
 wav="$work/out.wav"
 list="$work/RA3ABC.ubn"
