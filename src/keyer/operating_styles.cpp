@@ -12,7 +12,6 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
-#include "shell/later_parts.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"

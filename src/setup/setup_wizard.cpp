@@ -16,7 +16,6 @@
 #include "setup/greeting.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
-#include "shell/later_parts.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"

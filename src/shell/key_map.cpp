@@ -17,7 +17,6 @@
 #include "platform/platform.h"
 #include "scoring/score_table.h"
 #include "setup/setup_data.h"
-#include "shell/later_parts.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"

@@ -16,7 +16,6 @@
 #include "scoring/qso_score.h"
 #include "scoring/scoring_data.h"
 #include "setup/setup_data.h"
-#include "shell/later_parts.h"
 #include "shell/program.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"

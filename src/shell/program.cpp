@@ -20,7 +20,6 @@
 #include "setup/setup_data.h"
 #include "setup/setup_wizard.h"
 #include "shell/key_map.h"
-#include "shell/later_parts.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
