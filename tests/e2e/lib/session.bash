@@ -55,3 +55,39 @@ type_text() {
   done
   sleep 0.2
 }
+
+# A fresh start's setup for RA3ABC in CW (SOAB LP, Moscow, KO85, one operator
+# and one address line, no e-mail or club), up to the operating-mode list.
+setup_cw_station() {
+  wait_for "ТАМРОД"
+  keys Enter
+  wait_for "CW   PH"
+  keys Left Enter                  # CW
+  wait_for "участника :"
+  type_text "ra3abc"
+  keys Enter
+  wait_for "log is not found. OK?"
+  keys Enter
+  wait_for "CHECK LOG"
+  keys Enter
+  wait_for "LOW POWER"
+  keys Down Enter
+  wait_for "QTH     :"
+  type_text "Moscow"
+  keys Enter
+  wait_for "Y/N"
+  keys N
+  type_text "ko85"
+  keys Enter
+  wait_for "Name 1  :"
+  type_text "Ivan Petrov"
+  keys Enter Enter
+  wait_for "Address :"
+  type_text "Lenina 1"
+  keys Enter Enter
+  wait_for "E-Mail  :"
+  keys Enter
+  wait_for "Club    :"
+  keys Enter
+  wait_for "OPERATING"
+}
