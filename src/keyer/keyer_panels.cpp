@@ -68,18 +68,7 @@ void EditDate() {
       const std::uint8_t scan = ReadKey();
       switch (scan) {
         case key::kAltN: enter = true; break;
-        case key::kHome: cursor = 1; break;
-        case key::kLeft:
-          if (cursor > 1) --cursor;
-          break;
-        case key::kRight:
-          if (cursor <= text.size()) ++cursor;
-          break;
-        case key::kEnd: cursor = text.size() + 1; break;
-        case key::kDel:
-          if (cursor <= text.size()) text.erase(cursor - 1, 1);
-          break;
-        default: break;
+        default: LineCursorKey(scan, text, cursor); break;
       }
     } else if (IsDigit(c)) {
       // Digits go only where the year, the month and the day stand.
@@ -210,24 +199,14 @@ void EditPttDelay() {
     const std::uint8_t c = ReadKey();
     const int typed = text.empty() ? 0 : std::stoi(text);
     if (c == 0) {
-      switch (ReadKey()) {
-        case key::kHome: cursor = 1; break;
-        case key::kLeft:
-          if (cursor > 1) --cursor;
-          break;
-        case key::kRight:
-          if (cursor <= text.size()) ++cursor;
-          break;
-        case key::kEnd: cursor = text.size() + 1; break;
-        case key::kDel:
-          if (cursor <= text.size()) text.erase(cursor - 1, 1);
-          break;
+      const std::uint8_t scan = ReadKey();
+      switch (scan) {
         case key::kAltL:
           // Leaves at once; a delay above the limit keeps the old one.
           if (typed <= kMaxPttDelayMs) accepted = typed;
           done = true;
           break;
-        default: break;
+        default: LineCursorKey(scan, text, cursor); break;
       }
     } else if (IsDigit(c)) {
       if (cursor < 5) {

@@ -207,20 +207,10 @@ void EditMessages() {
         }
         continue;
       }
-      switch (ReadKey()) {
+      const std::uint8_t scan = ReadKey();
+      switch (scan) {
         case key::kAltT:
         case key::kAltX: finish = true; break;
-        case key::kHome: cursor = 1; break;
-        case key::kEnd: cursor = copy.size() + 1; break;
-        case key::kLeft:
-          if (cursor > 1) --cursor;
-          break;
-        case key::kRight:
-          if (cursor <= copy.size()) ++cursor;
-          break;
-        case key::kDel:
-          if (cursor <= copy.size()) copy.erase(cursor - 1, 1);
-          break;
         case key::kUp:
           if (n > 1) --n;
           break;
@@ -231,7 +221,7 @@ void EditMessages() {
         case key::kCtrlPgUp: n = 1; break;
         case key::kCtrlEnd:
         case key::kCtrlPgDn: n = kEditedSlots; break;
-        default: break;
+        default: LineCursorKey(scan, copy, cursor); break;
       }
     }
     Slot(editing) = TrimRight(copy);

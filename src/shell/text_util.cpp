@@ -1,5 +1,7 @@
 #include "shell/text_util.h"
 
+#include "platform/keys.h"
+
 std::string IntText(long long n, int width) {
   std::string s = std::to_string(n);
   if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
@@ -21,4 +23,21 @@ std::string UpperCase(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = UpCase(c);
   return out;
+}
+
+bool LineCursorKey(unsigned char scan, std::string& text, std::size_t& cursor) {
+  switch (scan) {
+    case key::kHome: cursor = 1; return true;
+    case key::kLeft:
+      if (cursor > 1) --cursor;
+      return true;
+    case key::kRight:
+      if (cursor <= text.size()) ++cursor;
+      return true;
+    case key::kEnd: cursor = text.size() + 1; return true;
+    case key::kDel:
+      if (cursor <= text.size()) text.erase(cursor - 1, 1);
+      return true;
+    default: return false;
+  }
 }

@@ -23,3 +23,7 @@ std::string TwoDigits(int n);
 // Latin letters upper-cased; every other byte unchanged.
 inline char UpCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 std::string UpperCase(std::string_view s);
+// The cursor and deletion keys of a one-line field (Home, Left, Right, End,
+// Del; cursor 1-based, at most one past the text): true when the scan code
+// was one of them.
+bool LineCursorKey(unsigned char scan, std::string& text, std::size_t& cursor);
