@@ -27,7 +27,7 @@ row() { screen | sed -n "${1}p"; }
 
 cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
 
-tm new-session -d -s run -x 80 -y 25 \
+new_session run 80 25 \
   "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$bin'; echo \$? > '$work/exit'; sleep 60" ||
   fail "tmux did not start"
 wait_for "kB of free memory"

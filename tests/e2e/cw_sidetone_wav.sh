@@ -48,7 +48,7 @@ EOF
 cp "$here/../../demo/Stns.lst" "$work/"
 printf 'F1:  CQ TEST $\r\nF2:  @ #\r\nF3:  TU $ TEST\r\nF4:  DE $\r\nF5:  @ 73\r\n' >"$work/Texts.lst"
 
-tm new-session -d -s run -x 80 -y 25 \
+new_session run 80 25 \
   "cd '$work' && ALSA_CONFIG_PATH='$work/asound.conf' LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
   fail "tmux did not start"
 wait_for "kB of free memory"

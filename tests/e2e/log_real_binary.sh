@@ -5,25 +5,9 @@
 # Usage: log_real_binary.sh path/to/tamrod
 set -u
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux not installed"
-  exit 0
-fi
-[ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
-bin=$(realpath "$1")
-work=$(mktemp -d)
-sock="tamrod-log-$$-$RANDOM"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $1"
-  tm capture-pane -p -t run 2>/dev/null
-  exit 1
-}
+e2e_name=log
+. "$(dirname "$(realpath "$0")")/lib/session.bash"
+# Here a wait tells its caller, which names what is missing.
 wait_for() {
   local i
   for i in $(seq 1 100); do
@@ -42,9 +26,9 @@ wait_qsos() {
   return 1
 }
 start() {
-  tm kill-server >/dev/null 2>&1
+  new_server
   rm -f "$work/pid"
-  tm new-session -d -s run -x 80 -y 25 \
+  new_session run 80 25 \
     "cd '$work' && LANG=C.UTF-8 sh -c 'echo \$\$ > pid; exec \"\$0\"' '$bin'; sleep 60" || fail "tmux did not start"
   local i
   for i in $(seq 1 50); do

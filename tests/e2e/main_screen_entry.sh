@@ -14,7 +14,7 @@ printf 'TEST\r\nRA3ABC\r\n3211011\r\n001KO85\r\nT1914040100\r\n' >"$work/Tamrod.
 printf '%s\r\n' "START-OF-LOG: 2.0" "CALLSIGN: RA3ABC" "SECTION (QTH-loc): KO85" "QTH: Moscow" "OP1: Ivan" \
   "ADDRESS: Lenina 1" >"$work/RA3ABC.CBR"
 
-tm new-session -d -s run -x 80 -y 25 \
+new_session run 80 25 \
   "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$bin'; echo \$? > '$work/exit'; sleep 60" || fail "tmux did not start"
 wait_for "kB of free memory" || fail "no free-memory screen"
 tm send-keys -t run Space

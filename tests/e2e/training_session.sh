@@ -141,7 +141,7 @@ pcm.!default { type file; slave.pcm { type null }; file "$wav"; format "wav" }
 EOF
 cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
 
-tm new-session -d -s run -x 80 -y 25 \
+new_session run 80 25 \
   "cd '$work' && ALSA_CONFIG_PATH='$work/asound.conf' LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
   fail "tmux did not start"
 wait_for "kB of free memory"

@@ -11,9 +11,9 @@ set -u
 e2e_name=writelog
 . "$(dirname "$(realpath "$0")")/lib/session.bash"
 start() {
-  tm kill-server >/dev/null 2>&1
+  new_server
   rm -f "$work/exit"
-  tm new-session -d -s run -x 80 -y 25 \
+  new_session run 80 25 \
     "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$bin'; echo \$? > '$work/exit'; sleep 60" ||
     fail "tmux did not start"
   wait_for "kB of free memory"

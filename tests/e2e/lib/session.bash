@@ -12,9 +12,30 @@ bin=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 golden="$here/golden"
 work=$(mktemp -d)
-sock="tamrod-${e2e_name:-e2e}-$$-$RANDOM"
+sock_base="tamrod-${e2e_name:-e2e}-$$-$RANDOM"
+sock_n=0
+sock="$sock_base-0"
 
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
+# A server that was just killed may still hold its socket for a moment, and a
+# client reaching it then fails with "server exited unexpectedly". So every
+# start of a script that starts tamrod more than once gets a server of its
+# own, and a start that fails anyway is tried again on a fresh server.
+new_server() {
+  tm kill-server >/dev/null 2>&1
+  sock_n=$((sock_n + 1))
+  sock="$sock_base-$sock_n"
+}
+# new_session NAME COLUMNS ROWS COMMAND
+new_session() {
+  local try
+  for try in 1 2 3; do
+    tm new-session -d -s "$1" -x "$2" -y "$3" "$4" && return 0
+    sleep 0.5
+    new_server
+  done
+  return 1
+}
 cleanup() {
   tm kill-server >/dev/null 2>&1
   rm -rf "$work"
