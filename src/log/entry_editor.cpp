@@ -147,7 +147,10 @@ TimeStep EditHour() {
           (pos == 2 && !h.empty() && (h[0] == '0' || h[0] == '1' || (h[0] == '2' && c <= '3')));
       if (!accepted) continue;
       pos = InsertAt(h, pos, static_cast<char>(c), 2);
-      if (pos == 3) return TimeStep::kMinute;
+      if (pos == 3) {
+        DrawHour();
+        return TimeStep::kMinute;
+      }
       continue;
     }
     switch (c) {
@@ -156,6 +159,7 @@ TimeStep EditHour() {
       case ' ':
         if (!h.empty()) {
           if (h.size() == 1) h.insert(0, 1, '0');
+          DrawHour();
           return TimeStep::kMinute;
         }
         break;

@@ -167,4 +167,23 @@ TEST(EnterTime, UnfinishedHourKeepsTwoDigits) {
   }
 }
 
+TEST(EnterTime, CompletedHourShowsWhileTheMinuteIsTyped) {
+  // BkSp into the hour, empty it, then 12, or 1 and Enter: the entry goes
+  // on in the minute with the finished hour shown.
+  const std::pair<std::vector<std::uint8_t>, const char*> cases[] = {
+      {{8, 8, 8, '1', '2', '3'}, "12"},
+      {{8, 8, 8, '1', 13, '3'}, "01"},
+  };
+  for (const auto& [keys, hour] : cases) {
+    Scenario sc;
+    Settings().operatingMode = kWritelog;
+    gShell.LastHourText = "00";
+    gQso.MinuteText.clear();
+    sc.fake.keyboard.Push(keys);
+    sc.RunPart([] { EnterTime(); });
+    EXPECT_EQ(sc.Text(11, 21, 2), hour);
+    EXPECT_EQ(sc.Text(14, 21, 2), "3 ");
+  }
+}
+
 }  // namespace
