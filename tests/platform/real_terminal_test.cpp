@@ -195,4 +195,20 @@ TEST_F(RealTerminal, ClosingGivesTheTtyItsModesBack) {
   EXPECT_EQ(back.c_oflag, cooked_.c_oflag);
 }
 
+TEST_F(RealTerminal, TerminalThatCannotPositionTheCursorIsRefused) {
+  terminal_.Close();
+  Terminal dumb;
+  std::string error;
+  EXPECT_FALSE(dumb.Open(slave_, slave_, &error, "dumb"));
+  EXPECT_NE(error.find("\"dumb\" cannot position the cursor"), std::string::npos) << error;
+  EXPECT_FALSE(dumb.IsOpen());
+  termios back{};
+  ASSERT_EQ(tcgetattr(slave_, &back), 0);
+  EXPECT_EQ(back.c_lflag, cooked_.c_lflag);
+  EXPECT_EQ(back.c_iflag, cooked_.c_iflag);
+  EXPECT_EQ(back.c_oflag, cooked_.c_oflag);
+  // The terminal can still be taken over by a type that works.
+  EXPECT_TRUE(terminal_.Open(slave_, slave_, &error, "xterm-256color")) << error;
+}
+
 }  // namespace

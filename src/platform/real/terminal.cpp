@@ -138,6 +138,22 @@ bool Terminal::Open(int inFd, int outFd, std::string* error, const char* termTyp
     return false;
   }
   set_term(screen_);
+  // A terminal that cannot move the cursor (TERM=dumb, an editor's shell
+  // buffer) would show the screen as a stream of garbage.
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+    const char* term = termType ? termType : std::getenv("TERM");
+    *error = std::string("the terminal type \"") + (term ? term : "") + "\" cannot position the cursor";
+    endwin();
+    RestoreModes(gSavedIn, TCSADRAIN);
+    RestoreModes(gSavedOut, TCSADRAIN);
+    delscreen(screen_);
+    screen_ = nullptr;
+    std::fclose(outFile_);
+    std::fclose(inFile_);
+    outFile_ = inFile_ = nullptr;
+    return false;
+  }
   inFd_ = inFd;
   outFd_ = outFd;
 
