@@ -93,7 +93,11 @@ bool CallChar(const std::string&, int, std::uint8_t ch) {
 }
 bool FreeChar(const std::string&, int, std::uint8_t ch) { return ch >= 32; }
 bool MailChar(const std::string&, int, std::uint8_t ch) { return ch >= 33 && ch <= 127; }
-bool DegreeChar(const std::string&, int c, std::uint8_t ch) { return (ch >= '0' && ch <= '9') || (ch == '-' && c == 2); }
+// A "-" only in front, once, and nothing typed in front of it.
+bool DegreeChar(const std::string& text, int c, std::uint8_t ch) {
+  if (c == 2 && text.starts_with('-')) return false;
+  return (ch >= '0' && ch <= '9') || (ch == '-' && c == 2);
+}
 
 constexpr FieldRule kTitleRule{44, 44, true, TitleChar};
 constexpr FieldRule kCallRule{10, 11, true, CallChar};
@@ -489,8 +493,12 @@ void AskLocator() {
   if (!Honoured() || !WellFormedLocator(s.locator)) {
     ShowHint(33, 11);
     DrawField(17, 11, 22, s.locator, EndColumn(s.locator));
-    if (const std::optional<std::string> found = OfferCoordinates()) Assign(s.locator, *found, 4);
-    ShowHint(33, 11);
+    // A declined offer stays on the row; a taken one has cleared it, and the
+    // hint comes back there.
+    if (const std::optional<std::string> found = OfferCoordinates()) {
+      Assign(s.locator, *found, 4);
+      ShowHint(33, 11);
+    }
     int c = EndColumn(s.locator);
     for (;;) {
       DrawField(17, 11, 22, s.locator, c);
@@ -768,7 +776,7 @@ void Confirm() {
   const int row = FormRow();
   OpenWindow(17, row, 27, row, kRed, kWhite);
   Screen().Write(" OK? (Y/N)");
-  Screen().GotoXY(6, 1);
+  Screen().GotoXY(7, 1);  // on the "Y"
   for (;;) {
     const Key k = ReadSetupKey();
     if (k.Is('Y') || k.Is('y')) {

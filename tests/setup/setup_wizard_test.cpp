@@ -193,7 +193,7 @@ TEST(SetupWizard, FormBuildsUpTopToBottom) {
   EXPECT_EQ(w->Bg(18, 10), 1);
   EXPECT_EQ(w->Bg(17, 20), 4);
   EXPECT_EQ(w->Fg(18, 20), 15);
-  EXPECT_EQ(Screen().CursorCol(), 22);
+  EXPECT_EQ(Screen().CursorCol(), 23);
   EXPECT_EQ(Screen().CursorRow(), 20);
 }
 
@@ -385,7 +385,14 @@ TEST(SetupWizard, HintsOnlyInTheirSteps) {
   EXPECT_EQ(w.Fg(32, 9), 7);
   w.Run(Keys(kPreviousWalk, 5));  // QTH: none
   EXPECT_FALSE(w.ScreenShows(kHint));
-  w.Run(Keys(kPreviousWalk, 6) + "n");  // locator
+  // The locator: the coordinates question covers the hint and, declined,
+  // stays whole while the locator is edited; taken, it is cleared and the
+  // hint comes back.
+  w.Run(Keys(kPreviousWalk, 6));
+  EXPECT_EQ(w.Text(25, 11, 47), "Определить ваш QTH-locator по координатам?  Y/N");
+  w.Run(Keys(kPreviousWalk, 6) + "n");
+  EXPECT_EQ(w.Text(25, 11, 47), "Определить ваш QTH-locator по координатам?  Y/N");
+  w.Run(Keys(kPreviousWalk, 6) + "y55\r37\r");
   EXPECT_EQ(w.Text(33, 11, 31), kHint);
   w.Run(Keys(kPreviousWalk, 11));  // operating mode, form row 17
   EXPECT_EQ(w.Text(31, 18, 31), kHint);
@@ -794,8 +801,9 @@ TEST(SetupWizard, CoordinatesGiveTheLocator) {
       {"-34\r-58\r", "GF05"},
       // Tab from the longitude back to the latitude, which is edited again.
       {"10\r20\t\x1b" "55\r\x1b" "37\r", "KO85"},
-      // "-" only in front, at most four characters.
+      // "-" only in front, once, at most four characters.
       {"5-9\r3-0\r", "KO59"},
+      {"5" + kHome + "-" + kHome + "-3\r" + kHome + "-" + kHome + "-" + kHome + "1" + kEnd + "5\r", "II74"},
       {"12345\b\b\b\r0\r", "JJ01"},
   };
   for (const Case& c : cases) {
@@ -816,7 +824,7 @@ TEST(SetupWizard, WrongCoordinatesAreAskedAgain) {
     int field;         // 0 latitude, 1 longitude: where the cursor stays
   };
   const Case cases[] = {
-      {"91\r", 0}, {"-91\t", 0}, {"\r", 0}, {"-\r", 0}, {"5" + kHome + "-" + kHome + "- ", 0},
+      {"91\r", 0}, {"-91\t", 0}, {"\r", 0}, {"-\r", 0}, {"-" + kHome + "-- ", 0},
       {"0\r181\r", 1}, {"0\r-181\t", 1}, {"0\r\r", 1},
   };
   for (const Case& c : cases) {
