@@ -15,8 +15,9 @@
 
 namespace {
 
-// Lines of both files are read into texts of this many characters; the rest
-// of a longer line is dropped.
+// Lines of Tamrod.ini are read into texts of this many characters; the rest
+// of a longer line is dropped. The log header's lines are read whole: their
+// labels stand in front of values that may fill a field of this length.
 constexpr std::size_t kLineLength = 62;
 
 void Mark(int item) { gSetup.state.RestoreMarks[static_cast<std::size_t>(item)] = 1; }
@@ -172,7 +173,7 @@ void ScanLogHeader(const std::string& content) {
   ContestSettings& s = Settings();
   int namesTaken = 0;
   int addressesTaken = 0;
-  for (std::string line : ReadLines(content)) {
+  for (std::string line : SplitTextLines(content)) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     const std::string_view value = HeaderValue(line);
     if (Contains(line, "CONTEST:") && value.size() >= 3) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "logfile/cabrillo_header.h"
+#include "platform/cp866.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "support/scenario.h"
@@ -112,6 +113,37 @@ TEST(CheckExistingLog, HeaderOfTheLastRunGivesThePreviousSetup) {
   EXPECT_EQ(sc.Bg(16, kMessageRow), 1);
 }
 
+TEST(CheckExistingLog, FullLengthValuesComeBackWhole) {
+  // The labels of the header come in front of the values, so a value of the
+  // field's full length makes a line longer than the field.
+  const std::string qth = std::string("Москва, Северный р-н, RDA MO-25 "_cp866) + std::string(62, 'q');
+  std::string log;
+  {
+    Scenario sc;
+    ContestSettings& s = Settings();
+    s.ownCall = "RA3ABC";
+    s.contestTitle = std::string(44, 'T');
+    s.qth = qth.substr(0, 62);
+    s.club = std::string(62, 'c');
+    s.operatorNames = {std::string(62, 'o'), std::string(61, 'p'), ""};
+    s.addressLines = {std::string(62, 'a'), "", ""};
+    s.email = std::string(62, 'm');
+    log = LogHeaderText();
+  }
+  Scenario sc;
+  sc.fake.files.Put("RA3ABC.CBR", log);
+  Settings().ownCall = "RA3ABC";
+  CheckExistingLog();
+  const ContestSettings& s = Settings();
+  EXPECT_EQ(s.contestTitle, std::string(44, 'T'));
+  EXPECT_EQ(s.qth, qth.substr(0, 62));
+  EXPECT_EQ(s.club, std::string(62, 'c'));
+  EXPECT_EQ(s.operatorNames[0], std::string(62, 'o'));
+  EXPECT_EQ(s.operatorNames[1], std::string(61, 'p'));
+  EXPECT_EQ(s.addressLines[0], std::string(62, 'a'));
+  EXPECT_EQ(s.email, std::string(62, 'm'));
+}
+
 TEST(CheckExistingLog, PreviousSetupNeedsQthNameAndAddressFromTheLog) {
   const std::string header = "QTH: Moscow\r\nOP1: Ivan\r\nADDRESS: Lenina 1\r\n";
   const struct {
@@ -182,7 +214,7 @@ TEST(CheckExistingLog, LongAndOddLinesOfTheHeader) {
   sc.fake.files.Put("RA3ABC.CBR", "QTH: " + std::string(5000, 'x') + "\r\n" + std::string("OP1: A\0B", 8) +
                                       "\r\n\x1A" "CLUB: after the end\r\n");
   CheckExistingLog();
-  EXPECT_EQ(Settings().qth, std::string(57, 'x'));  // the line is read up to 62 characters
+  EXPECT_EQ(Settings().qth, std::string(62, 'x'));  // cut to the field, not to the line
   EXPECT_EQ(Settings().operatorNames[0], std::string("A\0B", 3));
   EXPECT_EQ(Settings().club, "");
 }
