@@ -132,7 +132,12 @@ TimeStep EditHour() {
       if (scan == key::kLeft) {
         if (pos > 1) --pos;
       } else if (scan == key::kRight) {
-        if (pos >= AfterText(h)) return TimeStep::kMinute;
+        if (pos >= AfterText(h)) {
+          // The hour check in the minute compares two-digit hours.
+          if (h.size() == 1) h.insert(0, 1, '0');
+          DrawHour();
+          return TimeStep::kMinute;
+        }
         ++pos;
       } else if (scan == key::kDel) {
         DeleteAt(h, pos);

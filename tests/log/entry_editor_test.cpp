@@ -186,4 +186,18 @@ TEST(EnterTime, CompletedHourShowsWhileTheMinuteIsTyped) {
   }
 }
 
+TEST(EnterTime, OneDigitHourLeftByRightGetsItsZeroBeforeTheHourCheck) {
+  Scenario sc;
+  Settings().operatingMode = kWritelog;
+  gShell.LastHourText = "00";
+  gShell.LastMinuteText = "15";
+  gQso.MinuteText.clear();
+  // Into the hour, Del leaves "0", Right at its end goes on to the minute;
+  // 02 is below the previous minute in the same hour.
+  sc.fake.keyboard.Push({8, 0, key::kLeft, 0, key::kDel, 0, key::kRight, '0', '2'});
+  sc.RunPart([] { EnterTime(); });
+  EXPECT_EQ(gQso.HourText, "01");
+  EXPECT_EQ(gQso.MinuteText, "02");
+}
+
 }  // namespace
