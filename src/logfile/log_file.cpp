@@ -40,6 +40,18 @@ void ForgetOpenLog() {
   gLogFile.OpenLog.reset();
   gLogFile.OpenLogName.clear();
   gLogFile.OpenLogFor.clear();
+  gLogFile.AppendOpenError = 0;
+  gLogFile.ContactBeingWritten.clear();
+}
+
+// Said when appending to the log failed; a contact that may not have reached
+// it is named, so that the operator can write it down.
+std::string AppendFailedNote() {
+  std::string note = ". The contacts logged before are in the log";
+  std::string contact = gLogFile.ContactBeingWritten;
+  while (!contact.empty() && (contact.back() == '\n' || contact.back() == '\r')) contact.pop_back();
+  if (!contact.empty()) return note + "; write down this one, which may not be: " + contact;
+  return note + ".";
 }
 
 bool WritingReplacement() { return !SameName(gLogFile.OpenLogName, gLogFile.OpenLogFor); }
@@ -50,12 +62,13 @@ bool WritingReplacement() { return !SameName(gLogFile.OpenLogName, gLogFile.Open
   const std::string name = gLogFile.OpenLogName;
   const std::string logName = gLogFile.OpenLogFor;
   const bool replacement = WritingReplacement();
+  const std::string note = AppendFailedNote();
   ForgetOpenLog();
   if (replacement) {
     Sys().files->Remove(name);
     LogFileFailed(action, name, error, UnchangedNote(logName));
   }
-  LogFileFailed(action, name, error, ". The contacts logged before are in the log.");
+  LogFileFailed(action, name, error, note);
 }
 
 void OpenLogFile(const std::string& name, FileSystem::Mode mode, const std::string& logName) {
@@ -197,11 +210,23 @@ void LogFileFailed(std::string_view action, std::string_view name, int error, st
 }
 
 void OpenLogForAppend() {
+  if (gLogFile.OpenLog) CloseLog();
   const std::string name = LogFileName();
-  OpenLogFile(name, FileSystem::Mode::kAppend, name);
+  IoStatus status;
+  std::unique_ptr<OutputFile> file = Sys().files->Open(name, FileSystem::Mode::kAppend, &status);
+  gLogFile.OpenLogName = name;
+  gLogFile.OpenLogFor = name;
+  if (!file) {
+    // Reported by the first write, which knows whether a contact is lost.
+    gLogFile.AppendOpenError = status.error != 0 ? status.error : EIO;
+    return;
+  }
+  gLogFile.OpenLog = std::move(file);
 }
 
 void WriteLog(std::string_view text) {
+  if (!WritingReplacement() && text.starts_with("QSO:")) gLogFile.ContactBeingWritten = std::string(text);
+  if (gLogFile.AppendOpenError != 0) OpenLogFailed("append to log", gLogFile.AppendOpenError);
   if (!gLogFile.OpenLog) {
     // A line never goes nowhere: without an open log it is appended on its
     // own.
@@ -215,6 +240,7 @@ void WriteLog(std::string_view text) {
 }
 
 void CloseLog() {
+  if (gLogFile.AppendOpenError != 0) OpenLogFailed("append to log", gLogFile.AppendOpenError);
   if (!gLogFile.OpenLog) return;
   const IoStatus status = gLogFile.OpenLog->Close();
   if (!status.ok()) {
@@ -224,7 +250,7 @@ void CloseLog() {
   ForgetOpenLog();
 }
 
-bool LogIsOpen() { return gLogFile.OpenLog != nullptr; }
+bool LogIsOpen() { return gLogFile.OpenLog != nullptr || gLogFile.AppendOpenError != 0; }
 
 void StartLog() {
   ContestSettings& st = Settings();

@@ -30,7 +30,9 @@ std::string IoErrorText(int error);
 
 // The log opened for appending one contact, the writes into the open log
 // (a write with no log open appends on its own), and the close (flushed and
-// synced). Any failure stops the program.
+// synced). Any failure stops the program; a log that cannot be opened stops
+// it at the first write, and a QSO line that may not have reached the log is
+// named in the report.
 void OpenLogForAppend();
 void WriteLog(std::string_view text);
 void CloseLog();

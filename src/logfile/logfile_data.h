@@ -21,6 +21,11 @@ struct LogFileData {
   // while a new log is written under a temporary name).
   std::string OpenLogName;
   std::string OpenLogFor;
+  // The log could not be opened for appending: the error, reported at the
+  // first write, which names what was to be written.
+  int AppendOpenError = 0;
+  // The QSO line being appended, named when the append fails.
+  std::string ContactBeingWritten;
   // Contacts written to the log file but not kept in QsoLog (the in-memory
   // log was full or the heap short). A rewrite from memory would drop them,
   // so while any exist the log is not edited.

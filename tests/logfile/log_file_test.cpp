@@ -225,6 +225,10 @@ TEST_F(LogFileTest, ContactsOnlyInTheFileStopEveryRewrite) {
 
 // --- failures ----------------------------------------------------------------
 
+// The fourth contact of ThreeContacts' log, as its QSO line would read.
+const std::string kUnwrittenContact =
+    "QSO: 14000 CW 2026-12-22 1200 RK3AWL        004KO85    UA3EEE        004KO91   31         464 km";
+
 TEST_F(LogFileTest, DiskFullWhileAppending) {
   ThreeContacts();
   const std::string log = Log();
@@ -232,9 +236,11 @@ TEST_F(LogFileTest, DiskFullWhileAppending) {
   const RunResult r = Run([] { LogContact("UA3EEE", "4KO91", 4); });
   ASSERT_TRUE(r.exited);
   EXPECT_NE(r.code, 0);
+  // The contact that did not reach the log is named, so the operator can
+  // write it down.
   EXPECT_EQ(r.message,
             "Cannot append to log RK3AWL.CBR: No space left on device (error 28). The contacts logged before are in "
-            "the log.");
+            "the log; write down this one, which may not be: " + kUnwrittenContact);
   EXPECT_EQ(Log().substr(0, log.size()), log);
   EXPECT_FALSE(LogIsOpen());
 }
@@ -246,7 +252,17 @@ TEST_F(LogFileTest, ReadOnlyLog) {
     return op == "append" || op == "create" ? EACCES : 0;
   };
   RunResult r = Run([] { LogContact("UA3EEE", "4KO91", 4); });
-  EXPECT_EQ(r.message, "Cannot append to log RK3AWL.CBR: Permission denied (error 13)");
+  EXPECT_EQ(r.message, "Cannot append to log RK3AWL.CBR: Permission denied (error 13). The contacts logged before "
+                       "are in the log; write down this one, which may not be: " + kUnwrittenContact);
+  EXPECT_EQ(Log(), log);
+  // The closing lines are no contact.
+  r = Run([] {
+    OpenLogForAppend();
+    WriteLog("END-OF-LOG:\r\n");
+    CloseLog();
+  });
+  EXPECT_EQ(r.message, "Cannot append to log RK3AWL.CBR: Permission denied (error 13). The contacts logged before "
+                       "are in the log.");
   r = Run([] { RewriteLog(); });
   EXPECT_EQ(r.message,
             "Cannot create backup RK3AWL.bak.new: Permission denied (error 13). The log RK3AWL.CBR is left as it was.");
