@@ -394,7 +394,9 @@ void FieldKey(std::uint8_t scan) {
         gQso.DupeFlag = false;
         gQso.CompletionCall.clear();
         gQso.PrefillExchange.clear();
-        if (!gKeyer.HelpShown) OpenWindow(56, 13, 80, 20, gShell.PanelColour, gShell.TextColour);
+        // Under the help only its last rows, where a dupe's earlier contact
+        // may stand, belong to the panel.
+        OpenWindow(56, gKeyer.HelpShown ? 18 : 13, 80, 20, gShell.PanelColour, gShell.TextColour);
         OpenWindow(49, 21, 54, 21, gShell.TextColour, gShell.PanelColour);
         OpenWindow(20, 21, 30, 21, gShell.TextColour, gShell.PanelColour);
       } else {

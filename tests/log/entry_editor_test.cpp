@@ -6,6 +6,7 @@
 #include "log/qso_data.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 #include "support/scenario.h"
 
 namespace {
@@ -95,6 +96,20 @@ TEST(EntryFields, EscForgetsTheErasedCall) {
   EXPECT_TRUE(gQso.CallField.empty());
   EXPECT_TRUE(gQso.ExchangeField.empty());
   EXPECT_EQ(gQso.ActiveField, 2);
+}
+
+TEST(EntryFields, EscUnderTheHelpClearsTheDupeRowsBelowIt) {
+  Scenario sc;
+  OpenWindow(56, 13, 80, 17, 0, 7);
+  WriteAt(1, 1, "help text");
+  OpenWindow(56, 19, 80, 20, 1, 15);
+  WriteAt(1, 1, "Mc  UT    Sent  Rcvd");
+  gKeyer.HelpShown = true;
+  gQso.CallField = "UA3ABC";
+  gQso.CursorPos = 7;
+  FieldKey(key::kEsc);
+  EXPECT_EQ(sc.Text(56, 13, 9), "help text");
+  EXPECT_EQ(sc.Text(56, 19, 25), std::string(25, ' '));
 }
 
 TEST(EntryFields, ValidateCall) {
