@@ -33,7 +33,12 @@ bool SameName(std::string_view a, std::string_view b) {
 // Said after every failure while a replacement is being prepared: the log
 // under its own name has not been touched.
 std::string UnchangedNote(std::string_view logName) {
-  return ". The log " + std::string(logName) + " is left as it was.";
+  FileSystem& files = *Sys().files;
+  std::string name(logName);
+  // At start-up the log may still be an older ".LOG" one.
+  if (!files.Exists(name) && files.Exists(OlderLogFileName())) name = files.ResolveName(OlderLogFileName());
+  if (!files.Exists(name)) return ". No log has been written.";
+  return ". The log " + name + " is left as it was.";
 }
 
 void ForgetOpenLog() {

@@ -278,6 +278,20 @@ TEST_F(LogFileTest, ReadOnlyLog) {
             "Cannot create log RK3AWL.CBR.new: Permission denied (error 13). The log RK3AWL.CBR is left as it was.");
   EXPECT_EQ(Log(), log);
   EXPECT_EQ(files().Get("RK3AWL.BAK"), log);
+
+  // A first start in a folder where nothing can be created: there is no log
+  // to speak of.
+  Restart();
+  files().Remove("RK3AWL.CBR");
+  files().Remove("RK3AWL.BAK");
+  files().failHook = [](const std::string& op, const std::string&) { return op == "create" ? EACCES : 0; };
+  r = Run([&] { logtest::StartWith(files(), nullptr); });
+  EXPECT_EQ(r.message, "Cannot create log RK3AWL.CBR.new: Permission denied (error 13). No log has been written.");
+  // An older log is named as the one left alone.
+  Restart();
+  r = Run([&] { logtest::StartWith(files(), &log, "rk3awl.log"); });
+  EXPECT_EQ(r.message.substr(r.message.find(". ")), ". The log rk3awl.log is left as it was.");
+  EXPECT_EQ(files().Get("rk3awl.log"), log);
 }
 
 TEST_F(LogFileTest, DiskFullOrAFailedRenameDuringARewrite) {
