@@ -19,8 +19,12 @@ namespace {
 
 constexpr int kPauseSteps = 100;
 
+// Written over the F10 cap's label, not cleared: the window's last column is
+// the cap's right edge.
 void ShowAuto(int colour) {
-  OpenWindow(59, 24, 63, 24, gShell.BarColour, colour);
+  SelectWindow(59, 24, 63, 24);
+  Screen().TextBackground(gShell.BarColour);
+  Screen().TextColor(colour);
   Screen().Write("AUTO");
 }
 

@@ -288,7 +288,8 @@ TEST(AutoCq, RepeatsSlot10WithThePauseUntilATypedLetterStartsTheCall) {
   EXPECT_EQ(gQso.CallField, "U");
   EXPECT_FALSE(gKeyer.AutoCqRunning);
   EXPECT_TRUE(gKeyer.CqMode);
-  EXPECT_EQ(c.sc.Text(59, 24, 4), "AUTO");
+  // Written over the F10 cap, whose edges stay.
+  EXPECT_EQ(c.sc.Text(58, 24, 6), "│AUTO│");
   EXPECT_EQ(c.sc.Fg(59, 24), 3);
 }
 
@@ -384,5 +385,7 @@ TEST(EditSerial, TypedOverTheSentExchange) {
     EXPECT_EQ(c.sc.Text(31, 21, 8), std::string(k.exchange) + " ") << k.name;
   }
 }
+
+
 
 }  // namespace
