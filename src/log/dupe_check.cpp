@@ -179,7 +179,11 @@ void ShowQsoList() {
 
 void ShowCallHistory() {
   const std::string key = CallKey();
-  if (gKeyer.HelpShown) HideHelp();
+  if (gKeyer.HelpShown) {
+    HideHelp();
+    // The help reached into row 13, above the history's window.
+    OpenWindow(56, 13, 80, 13, gShell.PanelColour, gShell.TextColour);
+  }
   OpenWindow(56, 14, 80, 20, gShell.PanelColour, 15);
   TextScreen& s = Screen();
   s.WriteLn(kHistoryHeading);

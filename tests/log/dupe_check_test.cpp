@@ -151,8 +151,13 @@ TEST(CallHistory, EveryEarlierContactOldestFirstScrolling) {
   gQso.QsoCount = 7;
   gQso.CallField = "UA3ABC";
   gQso.CallChanged = true;
+  OpenWindow(56, 13, 80, 17, 7, 1);
+  WriteAt(1, 1, " Alt+T   Edit CW MSGs");
   ShowCallHistory();
   EXPECT_FALSE(gKeyer.HelpShown);
+  // No line of the hidden help is left above the history.
+  EXPECT_EQ(sc.Text(56, 13, 25), std::string(25, ' '));
+  EXPECT_EQ(sc.Bg(56, 13), 1);
   EXPECT_FALSE(gQso.CallChanged);
   // The heading and six lines, each with its line end, scroll the heading
   // out of the seven rows.
