@@ -9,11 +9,13 @@ namespace {
 
 constexpr MonoNs kNsPerSecond = 1'000'000'000;
 
-tm LocalNow(long* nanos) {
+// Contest logs are kept in UTC (the log's time column says so), whatever
+// time zone the machine shows its users.
+tm UtcNow(long* nanos) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   tm t{};
-  localtime_r(&ts.tv_sec, &t);
+  gmtime_r(&ts.tv_sec, &t);
   if (nanos) *nanos = ts.tv_nsec;
   return t;
 }
@@ -29,13 +31,13 @@ MonoNs RealClock::Now() {
 }
 
 CalendarDate RealClock::Today() {
-  const tm t = LocalNow(nullptr);
+  const tm t = UtcNow(nullptr);
   return CalendarDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
 }
 
 TimeOfDay RealClock::Time() {
   long nanos = 0;
-  const tm t = LocalNow(&nanos);
+  const tm t = UtcNow(&nanos);
   // A leap second shows as :59.
   return TimeOfDay{t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec, static_cast<int>(nanos / 10'000'000)};
 }

@@ -1,5 +1,5 @@
 // The real clock: monotonic nanoseconds for every wait and delay, and the
-// local wall clock for the date and the time of day.
+// wall clock in UTC for the date and the time of day.
 #pragma once
 
 #include <functional>
