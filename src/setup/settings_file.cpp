@@ -63,6 +63,19 @@ void SetCall(std::string_view call) {
   s.ownCallPadded = Cut(PadRight(s.ownCall, 12), 12);
 }
 
+// A callsign read from a file: the text before the first blank, Latin
+// letters upper-cased, when it has at least `minimum` characters and all of
+// them can stand in a call. Anything else, a damaged line with control codes
+// or NUL bytes above all, is no call: it would end up in the log's name.
+std::optional<std::string> CallFromFile(std::string_view text, std::size_t minimum) {
+  const std::string call = UpperCase(text.substr(0, text.find(' ')));
+  if (call.size() < minimum) return std::nullopt;
+  for (const char c : call)
+    if (!(c == '-' || c == '.' || c == '/' || c == '\\' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')))
+      return std::nullopt;
+  return call;
+}
+
 void TakeTitleLine(const std::string& line) {
   if (line.size() < 2) return;
   Assign(Settings().contestTitle, line, 44);
@@ -70,8 +83,9 @@ void TakeTitleLine(const std::string& line) {
 }
 
 void TakeCallLine(const std::string& line) {
-  if (line.size() < 3) return;
-  SetCall(line);
+  const std::optional<std::string> call = CallFromFile(line, 3);
+  if (!call) return;
+  SetCall(*call);
   Mark(kMarkCall);
 }
 
@@ -180,9 +194,11 @@ void ScanLogHeader(const std::string& content) {
       Assign(s.contestTitle, value, 44);
       Mark(kMarkTitle);
     }
-    if (Contains(line, "CALLSIGN:") && value.size() >= 4) {
-      SetCall(value);
-      Mark(kMarkCall);
+    if (Contains(line, "CALLSIGN:")) {
+      if (const std::optional<std::string> call = CallFromFile(value, 4)) {
+        SetCall(*call);
+        Mark(kMarkCall);
+      }
     }
     if (Contains(line, "SECTION") && value.size() >= 4) {
       Assign(s.locator, value, 4);

@@ -178,6 +178,9 @@ TEST(CheckExistingLog, HeaderLineRules) {
       {"CONTEST: ABC\r\nCALLSIGN: UA3A\r\nSECTION (QTH-loc): KO85XX\r\nQTH: Mo\r\nCLUB: Cl\r\nOP1: Lee\r\n"
        "E-MAIL: a@b\r\nADDRESS: Abc\r\n",
        "title=ABC call=UA3A loc=KO85 qth=Mo club=Cl op=Lee,, mail=a@b addr=Abc,, marks=1 3 6 7 8 9 10 11 "},
+      // A damaged callsign is no call: it would name the new log.
+      {"CALLSIGN: UA\x1b" "3AB\r\n", base + " marks=10 11 "},
+      {"CALLSIGN: ua3abc/p r\r\n", "title=T call=UA3ABC/P loc= qth= club= op=,, mail= addr=,, marks=3 10 11 "},
       // Four names or addresses: three are taken; short ones are passed over.
       {"OP1: Ann\r\nOP2: Li\r\nOP3: Bob\r\nOP4: Cid\r\nOP5: Dan\r\n",
        "title=T call=RA3ABC loc= qth= club= op=Ann,Bob,Cid mail= addr=,, marks=8 10 11 "},

@@ -147,6 +147,24 @@ TEST(SettingsFile, TitleCallAndExchangeLines) {
   }
 }
 
+TEST(SettingsFile, CallLineMustHoldACall) {
+  // The call names the log files, so a damaged line is not taken; letters
+  // are upper-cased and the call ends at its first blank.
+  const struct {
+    std::string line, call;
+  } cases[] = {
+      {"ra3abc", "RA3ABC"},       {"UA3ABC/P  ", "UA3ABC/P"}, {"RA3 ABC", "RA3"},   {"R3\\A", "R3\\A"},
+      {"RA\0" "3AB"s, ""},      {"RA3\x1b", ""},            {"RA3ABC\xFF", ""}, {"RA3*AB", ""},
+      {" RA3ABC", ""},          {"RA ABC", ""},
+  };
+  for (const auto& c : cases) {
+    Scenario sc;
+    Load(sc, "TEST\r\n" + c.line + "\r\n");
+    EXPECT_EQ(Settings().ownCall, c.call) << c.line;
+    EXPECT_EQ(Marks().count(3), c.call.empty() ? 0u : 1u) << c.line;
+  }
+}
+
 TEST(SettingsFile, PreviousSetupNeedsAllEightItems) {
   {
     Scenario sc;
