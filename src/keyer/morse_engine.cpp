@@ -80,6 +80,14 @@ void WaitUntil(MonoNs deadline, void (*onKey)()) {
 
 void WaitDotUnit(bool poll) { DelayPolled(DotUnits(gKeyer.CurrentStep), poll ? &HandleSendingKey : nullptr); }
 
+// A notice cut to width in its middle: a long device path (the by-id names
+// of USB adapters) must not push the reason at its end off the screen.
+std::string FitNotice(const std::string& text, std::size_t width) {
+  if (text.size() <= width) return text;
+  const std::size_t tail = std::min<std::size_t>(36, width - 3);
+  return text.substr(0, width - 3 - tail) + "..." + text.substr(text.size() - tail);
+}
+
 int ClampPort(int port) { return port >= 1 && port <= kPortCount ? port : 1; }
 
 // Waits until the hundredths of the time of day change, so that a delay
@@ -288,9 +296,17 @@ void SelectSoundAndPort() {
   screen.Write(PortName[static_cast<std::size_t>(s.cwPort)]);
   std::string notice;
   if (!SetKeyingPort(s.cwPort, &notice)) {
-    // The port stays chosen (and saved); this run keys nothing.
+    // The port stays chosen (and saved); this run keys nothing. The reason
+    // goes beside the name, a note on Ports.ini (after "; ") on the free row
+    // between the serial number and the final question.
+    const std::size_t split = notice.find("; ");
+    const std::string reason = notice.substr(0, split);
     screen.TextColor(14);
-    screen.Write(Cut("  " + (notice.empty() ? std::string("cannot be opened: keying off") : notice), 54));
+    screen.Write("  " + FitNotice(reason.empty() ? std::string("cannot be opened: keying off") : reason, 52));
+    if (split != std::string::npos) {
+      OpenWindow(17, r + 2, 76, r + 2, bar, 14);
+      screen.Write(Cut(notice.substr(split + 2), 60));
+    }
   }
 }
 

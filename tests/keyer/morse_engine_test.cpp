@@ -455,4 +455,38 @@ TEST_F(PortStep, APortThatCannotBeOpenedIsNamedWithTheReason) {
   EXPECT_EQ(sc.Text(29, 19, 15), "no sound device");
 }
 
+// A port whose open fails with a long device path (the by-id names of USB
+// adapters) and a Ports.ini line that was ignored.
+struct FailingPort : KeyingPort {
+  std::string notice;
+  bool Select(int, std::string* n) override {
+    if (n) *n = notice;
+    return false;
+  }
+  void Write(std::uint8_t) override {}
+  std::uint8_t ReadControl() override { return 0; }
+};
+
+TEST_F(PortStep, ALongFailureNoticeKeepsTheReasonAndShowsTheIgnoredLine) {
+  FailingPort failing;
+  Platform platform = Sys();
+  platform.port = &failing;
+  InstallPlatform(platform);
+  const std::string device = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  failing.notice = "COM1 (" + device + "): No such file or directory; Ports.ini line 1 ignored: NAME=DEVICE expected";
+  Run({13});
+  const std::string row = sc.Text(17, 17, 60);
+  EXPECT_EQ(row.substr(0, 13), " COM1  COM1 (") << row;
+  EXPECT_EQ(row.substr(59 - 28), "): No such file or directory ") << row;
+  EXPECT_NE(row.find("..."), std::string::npos) << row;
+  EXPECT_EQ(sc.Text(17, 19, 46), "Ports.ini line 1 ignored: NAME=DEVICE expected");
+  EXPECT_EQ(sc.Fg(17, 19), 14);
+
+  // A short notice stays whole on its row.
+  gSetup.state.formRow = 16;
+  failing.notice = "COM1 (/dev/ttyUSB0): Permission denied";
+  Run({13});
+  EXPECT_EQ(sc.Text(17, 17, 47), " COM1  COM1 (/dev/ttyUSB0): Permission denied  ");
+}
+
 }  // namespace
