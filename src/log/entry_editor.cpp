@@ -501,5 +501,8 @@ void EnterTime() {
   gShell.LastHourText = gQso.HourText;
   gShell.ClockMinuteSeen = gQso.MinuteValue;
   if (gShell.LogRequest != 2) gShell.LastMinuteText = gQso.MinuteText;
+  // A call typed before the time was changed: a new day or a band stepped
+  // in the time entry may have ended its dupe.
+  if (!gQso.CallField.empty()) ShowPartialMatches();
   ReturnToEntryField();
 }

@@ -49,6 +49,10 @@ struct Contest {
     sc.Ext(scan);
     return *this;
   }
+  Contest& Alt(char letter) {
+    sc.Alt(letter);
+    return *this;
+  }
   void Run() {
     const RunResult r = sc.RunPart([] {
       for (;;) MainLoopPass();
@@ -247,3 +251,27 @@ TEST(EntryScenario, WritelogHourRulesAndMidnight) {
 }
 
 }  // namespace
+
+TEST(EntryScenario, WritelogTimeChangedBehindATypedDupeRedoesTheDupeDisplay) {
+  constexpr const char* kCtrlT = "\x14";
+  // 23:10 UA3ABC, then at 23:20 UA3ABC again: a dupe on 14 MHz.
+  Contest night(kWritelog);
+  night.Type("\b\b\b2310").Type("ua3abc 5ko93").Type(kCtrlEnter).Type("20").Type("ua3abc");
+  // The time was past midnight: Ctrl+T, back to the hour, 00:05.
+  night.Type(kCtrlT).Type("\b\b\b\b\b0005");
+  night.Run();
+  EXPECT_EQ(gQso.HourText, "00");
+  EXPECT_FALSE(gQso.DupeFlag);
+  EXPECT_EQ(night.sc.Text(49, 21, 6), "      ");
+  EXPECT_EQ(night.sc.Text(56, 19, 25), std::string(25, ' '));
+  EXPECT_EQ(night.sc.Fg(56, 13), 7);
+
+  // A band stepped inside the time entry: UA3ABC was not worked on 21 MHz.
+  Contest band(kWritelog);
+  band.Type("\b\b\b2310").Type("ua3abc 5ko93").Type(kCtrlEnter).Type("20").Type("ua3abc");
+  band.Type(kCtrlT).Alt('b').Type("\r");
+  band.Run();
+  EXPECT_EQ(Settings().band, 5);
+  EXPECT_FALSE(gQso.DupeFlag);
+  EXPECT_EQ(band.sc.Text(49, 21, 6), "      ");
+}
