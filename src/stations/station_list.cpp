@@ -8,6 +8,7 @@
 #include "shell/shell_data.h"
 #include "shell/text_lines.h"
 #include "shell/text_toolkit.h"
+#include "shell/text_util.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ namespace {
 StationEntry EntryFromLine(std::string_view line) {
   StationEntry e(line.substr(0, kStationOriginColumn - 1));
   e.resize(kStationEntryLength, ' ');
+  // Calls are logged in capitals; one written in small letters would never
+  // match a typed call, and the trainer could not key it.
+  for (std::size_t i = 0; i < kStationCallLength; ++i) e[i] = UpCase(e[i]);
   e[kStationOriginColumn - 1] = '+';
   return e;
 }

@@ -56,6 +56,17 @@ TEST_F(StationListTest, OnlyTheFirstTwentyCharactersOfALineAreKept) {
   EXPECT_EQ(StationAt(2), "UA3BBB    KO86      +");
 }
 
+// Calls typed into the file in small letters are the calls the operator
+// logs in capitals: they sort, merge and are drawn in that form.
+TEST_F(StationListTest, CallsInSmallLettersAreTakenInCapitals) {
+  Load("ua3xyz\r\nUA3XYZ\r\nrk9ab/p    ko85\r\nDl1abc\r\n");
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"DL1ABC    ", "RK9AB/P   ", "UA3XYZ    "}));
+  EXPECT_EQ(StationAt(2), "RK9AB/P    ko85     +");
+  ExpectListInvariant();
+  sc.fake.random.script = {2};
+  EXPECT_EQ(RandomStationCall(), "UA3XYZ");
+}
+
 TEST_F(StationListTest, AtMost4500LinesAreReadThenSorted) {
   std::string file;
   for (int i = 0; i < 4500; ++i) file += Numbered(i) + "\r\n";
