@@ -17,6 +17,7 @@
 #include "logfile/qso_line.h"
 #include "logfile/qso_registration.h"
 #include "platform/platform.h"
+#include "scoring/qso_score.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
@@ -194,6 +195,46 @@ void ReleaseQsoLog() {
   gQso.QsoCount = 0;
 }
 
+// The QSO values of a record, by its columns.
+QsoLineValues RecordValues(const std::string& record) {
+  const std::string r = PadRight(record, kQsoRecordLength);
+  QsoLineValues q;
+  q.date = std::string(RecordColumn(r, kDate));
+  q.band = 7;
+  for (int b = 1; b <= 6; ++b)
+    if (RecordColumn(r, kBand).starts_with(BandLabel[static_cast<std::size_t>(b)])) {
+      q.band = b;
+      break;
+    }
+  q.mode = r[kMode.first - 1] == 'C' ? 1 : 2;
+  q.hour = std::string(RecordColumn(r, kHour));
+  q.minute = std::string(RecordColumn(r, kMinute));
+  q.call = std::string(RecordColumn(r, kCall));
+  q.sent = std::string(RecordColumn(r, kSentExchange));
+  q.rcvd = std::string(RecordColumn(r, kRcvdExchange));
+  return q;
+}
+
+// The log has gone from the folder (deleted or moved while the program ran):
+// appending would start a log of one contact without a header. It is written
+// again from memory first, with the points and fields the records carry.
+void WriteMissingLogFromMemory(const std::string& logName) {
+  OpenNewLog(logName);
+  const std::string points = gQso.PointsText, field = gQso.NewFieldText;
+  for (int i = 1; i <= gQso.QsoCount; ++i) {
+    const std::string r = PadRight(QsoRecordAt(i), kQsoRecordLength);
+    QsoLineValues q = RecordValues(r);
+    q.call = PadRight(Cut(q.call, 10), 10);
+    const std::string locator = NormaliseExchange(q.rcvd);
+    gQso.PointsText = std::string(RecordColumn(r, kPoints));
+    gQso.NewFieldText = std::string(RecordColumn(r, kNewField));
+    WriteLog(QsoLineText(q) + DistanceText(locator));
+  }
+  gQso.PointsText = points;
+  gQso.NewFieldText = field;
+  PutNewLogInPlace();
+}
+
 void DiscardPendingKeys() {
   while (KeyPressed()) ReadKey();
 }
@@ -217,6 +258,7 @@ void LogFileFailed(std::string_view action, std::string_view name, int error, st
 void OpenLogForAppend() {
   if (gLogFile.OpenLog) CloseLog();
   const std::string name = LogFileName();
+  if (!Sys().files->Exists(name)) WriteMissingLogFromMemory(name);
   IoStatus status;
   std::unique_ptr<OutputFile> file = Sys().files->Open(name, FileSystem::Mode::kAppend, &status);
   gLogFile.OpenLogName = name;
@@ -370,21 +412,7 @@ bool RewriteLog() {
   RewritePosition position;
   position.previousBand = 7;
   for (int i = 1; i <= gQso.QsoCount; ++i) {
-    const std::string r = PadRight(QsoRecordAt(i), kQsoRecordLength);
-    QsoLineValues q;
-    q.date = std::string(RecordColumn(r, kDate));
-    q.band = 7;
-    for (int b = 1; b <= 6; ++b)
-      if (RecordColumn(r, kBand).starts_with(BandLabel[static_cast<std::size_t>(b)])) {
-        q.band = b;
-        break;
-      }
-    q.mode = r[kMode.first - 1] == 'C' ? 1 : 2;
-    q.hour = std::string(RecordColumn(r, kHour));
-    q.minute = std::string(RecordColumn(r, kMinute));
-    q.call = std::string(RecordColumn(r, kCall));
-    q.sent = std::string(RecordColumn(r, kSentExchange));
-    q.rcvd = std::string(RecordColumn(r, kRcvdExchange));
+    QsoLineValues q = RecordValues(QsoRecordAt(i));
     if (q.hour != previousHour) {
       if (q.hour < "12" && previousHour > "12") ClearWorkedMarks();
       gLogFile.BandChangeCount = 0;

@@ -245,6 +245,22 @@ TEST_F(LogFileTest, DiskFullWhileAppending) {
   EXPECT_FALSE(LogIsOpen());
 }
 
+TEST_F(LogFileTest, ALogGoneFromTheFolderIsWrittenAgainBeforeTheNextContact) {
+  ThreeContacts();
+  // An edited contact keeps its place and its received exchange as typed.
+  ReplaceQsoColumns(2, std::string(QsoRecordAt(2).substr(10, 27)) + "2KO93   ");
+  RewriteLog();
+  const std::string log = Log();
+  files().Remove("RK3AWL.CBR");
+  LogContact("UA3EEE", "4KO91", 4, "12", "04");
+  // The log holds the header and every contact, not the new one alone.
+  ASSERT_EQ(Log().substr(0, log.size()), log);
+  const std::vector<std::string> lines = QsoLines(Log());
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[3].find("UA3EEE"), std::string::npos);
+  EXPECT_EQ(gQso.PointsText, "31");
+}
+
 TEST_F(LogFileTest, ReadOnlyLog) {
   ThreeContacts();
   const std::string log = Log();
