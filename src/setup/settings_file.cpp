@@ -1,5 +1,6 @@
 #include "setup/settings_file.h"
 
+#include <cerrno>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -267,7 +268,15 @@ std::string SettingsFileText() {
 
 void SaveSettingsFile() {
   IoStatus status;
-  std::unique_ptr<OutputFile> file = Sys().files->Open(kSettingsFileName, FileSystem::Mode::kCreate, &status);
+  FileSystem& files = *Sys().files;
+  std::unique_ptr<OutputFile> file = files.Open(kSettingsFileName, FileSystem::Mode::kCreate, &status);
+  // A write-protected Tamrod.ini (copied from read-only media, say) would
+  // keep an old run's settings for ever: it is replaced instead. Only a
+  // refused opening of a file that is there leads to this, so a full disk
+  // or an unwritable folder never costs the old file.
+  if (!file && (status.error == EACCES || status.error == EPERM) && files.Exists(kSettingsFileName) &&
+      files.Remove(kSettingsFileName).ok())
+    file = files.Open(kSettingsFileName, FileSystem::Mode::kCreate, &status);
   if (!file) return;
   file->Write(SettingsFileText());
   file->Close();

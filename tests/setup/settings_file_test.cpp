@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 
 #include "setup/setup_data.h"
@@ -280,6 +281,24 @@ TEST(SettingsFile, FailedSaveIsNotReported) {
     const RunResult r = sc.RunPart([] { SaveSettingsFile(); });
     EXPECT_FALSE(r.exited) << failing;
   }
+}
+
+TEST(SettingsFile, WriteProtectedFileIsReplaced) {
+  Scenario sc;
+  sc.fake.files.Put("tamrod.ini", "OLD\r\n");
+  FakeFileSystem& files = sc.fake.files;
+  // Refused while the old file is there, as a file without write permission.
+  files.failHook = [&files](const std::string& op, const std::string&) {
+    return op == "create" && files.Exists("Tamrod.ini") ? EACCES : 0;
+  };
+  Settings().ownCall = "RA3ABC";
+  SaveSettingsFile();
+  EXPECT_EQ(files.Get("Tamrod.ini"), SettingsFileText());
+  // Any other refusal leaves the old file alone.
+  sc.fake.files.Put("tamrod.ini", "OLD\r\n");
+  files.failHook = [](const std::string& op, const std::string&) { return op == "create" ? ENOSPC : 0; };
+  SaveSettingsFile();
+  EXPECT_EQ(files.Get("Tamrod.ini"), "OLD\r\n");
 }
 
 TEST(LogBaseName, CallToBaseName) {
