@@ -1,11 +1,14 @@
 // Runs the real keying port in a process of its own, so that a test can
 // preload its modem-line shim into it. Usage:
 //   keying_port_driver DIRECTORY COMMAND...
-// with the commands select:N, write:B, read, status, unplug, replug and
-// close. Every result goes to standard output, one line each; after each
+// with the commands select:N, write:B, read, status, unplug, replug, close,
+// handler (a SIGTERM handler of the driver's own that says "handler" and
+// ends with exit code 3, as the terminal's handler ends the program) and
+// signal:N (raises signal N). Every result goes to standard output, one line each; after each
 // write a line "write B" is appended to the shim's log (MODEM_SHIM_LOG), so
 // the log shows the lines each byte left behind.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +27,11 @@ void Mark(const std::string& text) {
   const std::string line = "0 " + text + "\n";
   [[maybe_unused]] const ssize_t n = write(fd, line.data(), line.size());
   close(fd);
+}
+
+void OnTerm(int) {
+  [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, "handler\n", 8);
+  _exit(3);
 }
 
 }  // namespace
@@ -53,6 +61,12 @@ int main(int argc, char** argv) {
       close(open(unplug, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     } else if (cmd == "replug" && unplug) {
       unlink(unplug);
+    } else if (cmd == "handler") {
+      struct sigaction sa {};
+      sa.sa_handler = OnTerm;
+      sigaction(SIGTERM, &sa, nullptr);
+    } else if (cmd.rfind("signal:", 0) == 0) {
+      raise(std::atoi(arg.c_str()));
     } else if (cmd == "close") {
       port.Close();
     } else {

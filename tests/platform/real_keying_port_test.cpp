@@ -89,15 +89,21 @@ class KeyingPortTest : public ::testing::Test {
     return ss.str();
   }
 
-  // Runs the driver with the shim preloaded; its output lines.
-  std::vector<std::string> Drive(const std::string& commands, const std::string& env = "") {
+  // Runs the driver with the shim preloaded; its output lines. The driver
+  // is to end with exit code 0 unless status is given to receive how it
+  // ended.
+  std::vector<std::string> Drive(const std::string& commands, const std::string& env = "", int* status = nullptr) {
     const std::string out = dir_ + "/driver.out";
-    const std::string cmd = "env LD_PRELOAD='" TAMROD_MODEM_SHIM "' MODEM_SHIM_LOG='" + Log() +
+    const std::string cmd = "exec env LD_PRELOAD='" TAMROD_MODEM_SHIM "' MODEM_SHIM_LOG='" + Log() +
                             "' MODEM_SHIM_UNPLUG='" + dir_ + "/unplugged' "
                             "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" " +
                             env + " '" TAMROD_KEYING_PORT_DRIVER "' '" + dir_ + "' " + commands + " > '" + out + "'";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+    const int ended = std::system(cmd.c_str());
+    if (status) {
+      *status = ended;
+    } else {
+      EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << cmd;
+    }
     return Lines(ReadText(out), false);
   }
   std::string Log() const { return dir_ + "/shim.log"; }
@@ -232,6 +238,34 @@ TEST_F(KeyingPortTest, AdapterPulledOutStopsThePortQuietlyAndSelectReopens) {
                                                   "open " + pty + " DTR=1 RTS=1", "lines DTR=0 RTS=0",
                                                   "lines DTR=1 RTS=1", "write 3", "lines DTR=0 RTS=0",
                                                   "close DTR=0 RTS=0"}));
+}
+
+TEST_F(KeyingPortTest, ASignalThatEndsTheProgramLetsTheTransmitterGo) {
+  // A program killed in the middle of a dash (the terminal closed, a kill)
+  // must not leave the transmitter keyed.
+  const std::string lpt = NewPty(), com = NewPty();
+  ASSERT_FALSE(com.empty());
+  PutFile("Ports.ini", "LPT1=" + lpt + "\nCOM1=" + com + "\n");
+  int status = 0;
+  Drive("select:5 write:0xC5 signal:15", "", &status);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"open " + lpt + " DTR=1 RTS=1", "claim", "control 197", "write 0xC5",
+                                                  "control 200"}));
+
+  // A handler that was there before still runs, after the lines are down.
+  unlink(Log().c_str());
+  const std::vector<std::string> out = Drive("handler select:1 write:3 signal:15", "", &status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_EQ(out, (std::vector<std::string>{"select 1 ok ", "handler"}));
+  const std::vector<std::string> log = LogLines();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "lines DTR=0 RTS=0");
+  EXPECT_EQ(log[log.size() - 2], "write 3");
+
+  // Closed normally, the port leaves the handlers as they were.
+  unlink(Log().c_str());
+  Drive("handler select:1 close signal:15", "", &status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
 }
 
 }  // namespace

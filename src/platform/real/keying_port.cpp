@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -28,6 +29,63 @@ int Ioctl(int fd, unsigned long request, void* arg) {
 }
 
 int SerialLines(std::uint8_t value) { return ((value & 1) ? TIOCM_DTR : 0) | ((value & 2) ? TIOCM_RTS : 0); }
+
+// A signal that ends the program (the terminal closed, a kill, a crash) must
+// not leave the transmitter keyed: a parallel port keeps its control
+// register after the program is gone, and HUPCL alone does not reach every
+// serial device. While a port is open its handlers put the lines down and
+// then hand the signal to the handler that was there before (the terminal's,
+// which gives the screen back and ends the program).
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr std::size_t kSignalCount = std::size(kEndingSignals);
+struct sigaction gPrevious[kSignalCount];
+volatile sig_atomic_t gSignalFd = -1;
+volatile sig_atomic_t gSignalParallel = 0;
+volatile sig_atomic_t gSignalIdle = 0;
+bool gHandlersInstalled = false;
+
+void OnEndingSignal(int sig) {
+  const int saved = errno;
+  const int fd = gSignalFd;
+  gSignalFd = -1;
+  if (fd >= 0) {
+    if (gSignalParallel) {
+      unsigned char idle = static_cast<unsigned char>(gSignalIdle);
+      ioctl(fd, PPWCONTROL, &idle);
+    } else {
+      int lines = TIOCM_DTR | TIOCM_RTS;
+      ioctl(fd, TIOCMBIC, &lines);
+    }
+  }
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    if (kEndingSignals[i] != sig) continue;
+    sigaction(sig, &gPrevious[i], nullptr);
+    // A fault comes back when the instruction runs again; the others are
+    // sent again.
+    if (sig != SIGSEGV && sig != SIGBUS && sig != SIGFPE && sig != SIGILL) raise(sig);
+  }
+  errno = saved;
+}
+
+void InstallSignalRelease(int fd, bool parallel, std::uint8_t idle) {
+  gSignalParallel = parallel;
+  gSignalIdle = idle;
+  gSignalFd = fd;
+  if (gHandlersInstalled) return;
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnEndingSignal;
+  sa.sa_flags = SA_NODEFER;
+  for (std::size_t i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &sa, &gPrevious[i]);
+  gHandlersInstalled = true;
+}
+
+void RemoveSignalRelease() {
+  gSignalFd = -1;
+  if (!gHandlersInstalled) return;
+  for (std::size_t i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
+  gHandlersInstalled = false;
+}
 
 }  // namespace
 
@@ -121,6 +179,7 @@ int RealKeyingPort::Open(Kind kind, const std::string& path) {
   }
   fd_ = fd;
   kind_ = kind;
+  InstallSignalRelease(fd, kind == Kind::kParallel, static_cast<std::uint8_t>((control_ & 0xF0) | 0x08));
   return 0;
 }
 
@@ -148,6 +207,7 @@ void RealKeyingPort::Fail(int error) {
 
 void RealKeyingPort::Close() {
   if (fd_ >= 0) {
+    RemoveSignalRelease();
     if (kind_ == Kind::kSerial) {
       int lines = TIOCM_DTR | TIOCM_RTS;
       Ioctl(fd_, TIOCMBIC, &lines);
