@@ -195,6 +195,18 @@ TEST_F(RealTerminal, ClosingGivesTheTtyItsModesBack) {
   EXPECT_EQ(back.c_oflag, cooked_.c_oflag);
 }
 
+// In its normal keypad mode tmux sends the keypad's Enter as LF, which is
+// Ctrl+Enter here (log without sending); in application mode it sends
+// ESC O M, plain Enter. The mode is left again on the way out.
+TEST_F(RealTerminal, KeypadInApplicationModeWhileOpen) {
+  screen_.Write("x");
+  keyboard_.KeyPressed();
+  EXPECT_TRUE(Shows("\x1b="));  // smkx of xterm
+  const std::size_t mark = OutputSize();
+  terminal_.Close();
+  EXPECT_TRUE(Shows("\x1b>", mark));  // rmkx
+}
+
 TEST_F(RealTerminal, TerminalThatCannotPositionTheCursorIsRefused) {
   terminal_.Close();
   Terminal dumb;

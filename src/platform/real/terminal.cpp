@@ -161,7 +161,10 @@ bool Terminal::Open(int inFd, int outFd, std::string* error, const char* termTyp
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
+  // Input is not read through curses; this only puts the terminal's keypad
+  // in application mode, so that its Enter comes as ESC O M (plain Enter)
+  // and not as the LF that tmux sends otherwise, which reads as Ctrl+Enter.
+  keypad(stdscr, TRUE);
   typeahead(-1);  // pending input must not hold back a screen update
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
@@ -189,6 +192,7 @@ bool Terminal::Open(int inFd, int outFd, std::string* error, const char* termTyp
   AppendCapability("sgr0");
   AppendCapability("op");
   AppendCapability("cnorm");
+  AppendCapability("rmkx");
   AppendCapability("rmcup");
   gOutFd = outFd;
   gActive = 1;
