@@ -34,6 +34,7 @@ bool SameName(std::string_view a, std::string_view b) {
 // Said after every failure while a replacement is being prepared: the log
 // under its own name has not been touched.
 std::string UnchangedNote(std::string_view logName) {
+  if (gLogFile.RewritingMissingLog) return ". The log " + std::string(logName) + " had gone from the folder.";
   FileSystem& files = *Sys().files;
   std::string name(logName);
   // At start-up the log may still be an older ".LOG" one.
@@ -219,6 +220,7 @@ QsoLineValues RecordValues(const std::string& record) {
 // appending would start a log of one contact without a header. It is written
 // again from memory first, with the points and fields the records carry.
 void WriteMissingLogFromMemory(const std::string& logName) {
+  gLogFile.RewritingMissingLog = true;
   OpenNewLog(logName);
   const std::string points = gQso.PointsText, field = gQso.NewFieldText;
   for (int i = 1; i <= gQso.QsoCount; ++i) {
@@ -233,6 +235,7 @@ void WriteMissingLogFromMemory(const std::string& logName) {
   gQso.PointsText = points;
   gQso.NewFieldText = field;
   PutNewLogInPlace();
+  gLogFile.RewritingMissingLog = false;
 }
 
 void DiscardPendingKeys() {

@@ -26,6 +26,8 @@ struct LogFileData {
   int AppendOpenError = 0;
   // The QSO line being appended, named when the append fails.
   std::string ContactBeingWritten;
+  // Set while a log that had gone from the folder is written again.
+  bool RewritingMissingLog = false;
   // Contacts written to the log file but not kept in QsoLog (the in-memory
   // log was full or the heap short). A rewrite from memory would drop them,
   // so while any exist the log is not edited.

@@ -259,6 +259,14 @@ TEST_F(LogFileTest, ALogGoneFromTheFolderIsWrittenAgainBeforeTheNextContact) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_NE(lines[3].find("UA3EEE"), std::string::npos);
   EXPECT_EQ(gQso.PointsText, "31");
+
+  // A folder that has gone as well: said so.
+  files().Remove("RK3AWL.CBR");
+  files().failHook = [](const std::string& op, const std::string&) { return op == "create" ? ENOENT : 0; };
+  const RunResult r = Run([] { LogContact("UA3FFF", "5KO91", 4, "12", "05"); });
+  EXPECT_EQ(r.message,
+            "Cannot create log RK3AWL.CBR.new: No such file or directory (error 2). The log RK3AWL.CBR had gone from "
+            "the folder.");
 }
 
 TEST_F(LogFileTest, ReadOnlyLog) {
