@@ -386,6 +386,4 @@ TEST(EditSerial, TypedOverTheSentExchange) {
   }
 }
 
-
-
 }  // namespace
