@@ -98,4 +98,18 @@ for i in $(seq 1 12); do
   head -c 19 "$work/RA3ABC.CBR" | grep -q "START-OF-LOG: 2.0" || fail "the log lost its header (run $i)"
 done
 calls "$work/RA3ABC.BAK" | cmp -s - "$work/expected" || fail "no complete backup"
-echo "PASS: contacts appended at once by the real binary; 12 kills during the start-up of a 3,004-contact log lost nothing"
+
+# 4. A log removed from the folder while the program runs is written again
+# from memory, header and all, before the next contact is appended.
+start
+setup
+wait_for "Final score" || fail "no main screen after the read-back"
+sleep 0.5
+rm "$work/RA3ABC.CBR"
+tm send-keys -t run -l "ua3ddd 8ko91+"
+wait_qsos 3005 || fail "the removed log was not written again with every contact ($(qso_lines) QSO lines)"
+head -c 19 "$work/RA3ABC.CBR" | grep -q "START-OF-LOG: 2.0" || fail "the log written again has no header"
+grep -q "^QSO: .* UA3DDD " "$work/RA3ABC.CBR" || fail "the new contact is not in the log"
+kill_tamrod
+echo "PASS: contacts appended at once by the real binary; 12 kills during the start-up of a 3,004-contact log lost" \
+  "nothing; a log removed while the program ran was written again with every contact"
