@@ -220,7 +220,7 @@ bool SetKeyingPort(int port, std::string* notice) {
     k.KeyDownByte = 3;
   }
   WritePort(k.IdleByte);
-  if (notice) *notice = opened ? std::string() : reason;
+  if (notice) *notice = reason;
   return opened;
 }
 
@@ -295,18 +295,24 @@ void SelectSoundAndPort() {
   OpenWindow(17, r, 76, r, bar, 15);
   screen.Write(PortName[static_cast<std::size_t>(s.cwPort)]);
   std::string notice;
+  std::string note;  // on Ports.ini
   if (!SetKeyingPort(s.cwPort, &notice)) {
     // The port stays chosen (and saved); this run keys nothing. The reason
-    // goes beside the name, a note on Ports.ini (after "; ") on the free row
-    // between the serial number and the final question.
+    // goes beside the name; a note on Ports.ini follows it after "; ".
     const std::size_t split = notice.find("; ");
     const std::string reason = notice.substr(0, split);
+    if (split != std::string::npos) note = notice.substr(split + 2);
     screen.TextColor(14);
     screen.Write("  " + FitNotice(reason.empty() ? std::string("cannot be opened: keying off") : reason, 52));
-    if (split != std::string::npos) {
-      OpenWindow(17, r + 2, 76, r + 2, bar, 14);
-      screen.Write(Cut(notice.substr(split + 2), 60));
-    }
+  } else {
+    // An ignored line may be the one meant for this port, whose default
+    // device was opened instead.
+    note = notice;
+  }
+  if (!note.empty()) {
+    // The free row between the serial number and the final question.
+    OpenWindow(17, r + 2, 76, r + 2, bar, 14);
+    screen.Write(Cut(note, 60));
   }
 }
 

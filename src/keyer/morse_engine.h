@@ -42,7 +42,8 @@ void ReleasePtt();
 
 // Opens port 1..7 (COM1-COM4, LPT1, LPT2, NONE), forms its three bytes and
 // writes the idle byte. False with the reason in notice when the port could
-// not be opened: the keyer then keys nothing, as with NONE.
+// not be opened: the keyer then keys nothing, as with NONE. The notice may
+// also carry a word on the port's settings file with either result.
 bool SetKeyingPort(int port, std::string* notice);
 
 // The setup step that chooses the keying port and the sidetone.

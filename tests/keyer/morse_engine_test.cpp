@@ -455,13 +455,13 @@ TEST_F(PortStep, APortThatCannotBeOpenedIsNamedWithTheReason) {
   EXPECT_EQ(sc.Text(29, 19, 15), "no sound device");
 }
 
-// A port whose open fails with a long device path (the by-id names of USB
-// adapters) and a Ports.ini line that was ignored.
+// A port whose open fails (or not) with the notice given.
 struct FailingPort : KeyingPort {
   std::string notice;
+  bool opens = false;
   bool Select(int, std::string* n) override {
     if (n) *n = notice;
-    return false;
+    return opens;
   }
   void Write(std::uint8_t) override {}
   std::uint8_t ReadControl() override { return 0; }
@@ -487,6 +487,17 @@ TEST_F(PortStep, ALongFailureNoticeKeepsTheReasonAndShowsTheIgnoredLine) {
   failing.notice = "COM1 (/dev/ttyUSB0): Permission denied";
   Run({13});
   EXPECT_EQ(sc.Text(17, 17, 47), " COM1  COM1 (/dev/ttyUSB0): Permission denied  ");
+
+  // A port that opens is still told about an ignored line: the line may be
+  // the one meant for it, so that the default device was opened instead.
+  gSetup.state.formRow = 16;
+  failing.opens = true;
+  failing.notice = "Ports.ini line 2 ignored: NAME=DEVICE expected";
+  Run({13});
+  EXPECT_TRUE(gKeyer.PortOpen);
+  EXPECT_EQ(sc.Text(17, 17, 8), " COM1   ");
+  EXPECT_EQ(sc.Text(17, 19, 47), "Ports.ini line 2 ignored: NAME=DEVICE expected ");
+  EXPECT_EQ(sc.Fg(17, 19), 14);
 }
 
 }  // namespace
