@@ -261,7 +261,9 @@ void LogFileFailed(std::string_view action, std::string_view name, int error, st
 void OpenLogForAppend() {
   if (gLogFile.OpenLog) CloseLog();
   const std::string name = LogFileName();
-  if (!Sys().files->Exists(name)) WriteMissingLogFromMemory(name);
+  // Not while the file holds contacts that memory does not: a log that only
+  // seems to be missing must not be replaced by a shorter one.
+  if (gLogFile.QsosNotInMemory <= 0 && !Sys().files->Exists(name)) WriteMissingLogFromMemory(name);
   IoStatus status;
   std::unique_ptr<OutputFile> file = Sys().files->Open(name, FileSystem::Mode::kAppend, &status);
   gLogFile.OpenLogName = name;
