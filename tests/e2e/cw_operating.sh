@@ -5,8 +5,9 @@
 # call typed while it is sent, Ins queued behind it, the exchange and "+"),
 # Shift+Tab to the VOLA style with a run contact on two Enters and a search
 # and pounce contact whose first Enter does not log, the automatic CQ
-# stopped by a typed letter, and the keyboard sender. The QSO lines of the
-# log are compared with a golden file, the date and time masked.
+# stopped by a typed letter (the F10 cap keeps its edges), and the keyboard
+# sender. The QSO lines of the log are compared with a golden file, the date
+# and time masked.
 # Usage: cw_operating.sh path/to/tamrod  (TAMROD_UPDATE_GOLDEN=1 rewrites the golden file)
 set -u
 
@@ -99,6 +100,7 @@ sleep 1
 type_text "r"
 sleep 1
 row 21 | grep -qF " R " || row 21 | grep -qE "R +[0-9]{3}" || fail "the typed letter did not start the call"
+row 24 | grep -qF "│AUTO│" || fail "the F10 cap lost an edge to the AUTO mark"
 keys M-w                         # the entry cleared again
 
 # --- the keyboard sender ----------------------------------------------------
