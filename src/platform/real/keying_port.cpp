@@ -136,6 +136,7 @@ bool RealKeyingPort::Select(int port, std::string* notice) {
       }
     } else if (kind == Kind::kParallel) {
       Ioctl(fd_, PPRCONTROL, &control_);
+      InstallSignalRelease(fd_, true, static_cast<std::uint8_t>((control_ & 0xF0) | 0x08));
     }
   }
   failure_.clear();
