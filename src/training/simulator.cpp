@@ -67,6 +67,12 @@ bool BreaksIn(std::uint8_t c) { return c == '"' || c == '+' || c == ',' || c == 
 
 bool Keyable(char x) { return x == '"' || (x >= '/' && x <= 'Z'); }
 
+void RefreshChangedCall() {
+  if (!gQso.CallChanged) return;
+  ShowPartialMatches();
+  gQso.CallChanged = false;
+}
+
 // The answer to the state the operator left, with the state it moves to.
 std::string Answer(int& cwState, SimStationRecord& sim, int k) {
   const ContestSettings& st = Settings();
@@ -159,11 +165,16 @@ void SimReply() {
     if (gTraining.AnswerStopped) break;
     if (x == ' ') {
       WaitSimUnits(2);
+      // A call typed in the pause between two words would otherwise wait
+      // for the next key: the next character starts afresh.
+      RefreshChangedCall();
     } else if (Keyable(x)) {
       SimKeyCharacter(x);
     }
   }
   Sys().speaker->NoSound();
+  // An answer cut off in a character still shows what was typed before.
+  RefreshChangedCall();
 }
 
 void SimKeyCharacter(char x) {
@@ -185,10 +196,7 @@ void SimKeyCharacter(char x) {
     WaitSimUnits(1);
     if (gTraining.AnswerStopped) return;
   }
-  if (gQso.CallChanged) {
-    ShowPartialMatches();
-    gQso.CallChanged = false;
-  }
+  RefreshChangedCall();
 }
 
 void HandleSimKey() {

@@ -351,6 +351,25 @@ TEST(CreateSimStation, FewerThanThreeTypedCharactersDrawFromTheList) {
   EXPECT_EQ(gShell.Pass.SimStation.expectedExchange, "010KO04");
 }
 
+// A call typed while the station pauses between two words of its answer
+// ("DE" and its call), or just before F5 cuts the answer off, brings up the
+// matching participants as a call typed during a character does.
+TEST(SimReply, ACallTypedInAPauseOrBeforeABreakInShowsItsMatches) {
+  for (const bool breakIn : {false, true}) {
+    Training t;
+    t.Script({0, 2, 10, 8, 5, 0, 200, 5, 0});
+    gKeyer.CwState = 1;
+    // "DE" takes 14 units of 38 ms after the 40 ms lead; the word space
+    // follows.
+    t.sc.Wait(breakIn ? 40 + 3 * 38 : 40 + 14 * 38 + 20).Type("UA3A");
+    if (breakIn) t.sc.Ext(key::F(5));
+    ASSERT_FALSE(t.sc.RunPart([] { SimReply(); }).exited);
+    EXPECT_EQ(t.StationTexts(500, 14), (Texts{breakIn ? "T" : "DE UA3ABC"})) << breakIn;
+    EXPECT_EQ(gQso.CallField, "UA3A");
+    EXPECT_EQ(t.sc.Text(56, 13, 6), "UA3ABC") << breakIn;
+  }
+}
+
 TEST(SimReply, WithAnEmptyStationsListAndNoCallTypedNobodyAnswers) {
   Scenario sc;
   Settings().operatingMode = kTraining;
