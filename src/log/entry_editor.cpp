@@ -354,7 +354,12 @@ void ToggleSidetone() {
   if (CwMode()) gQso.SidetoneOn = !gQso.SidetoneOn;
 }
 
-void StopSending() { gQso.StopFlag = true; }
+// Esc is the STOP key: it ends the message being keyed and drops a request
+// queued behind it, so nothing more goes on the air after it.
+void StopSending() {
+  gQso.StopFlag = true;
+  gQso.PendingKey = 0;
+}
 
 void FieldKey(std::uint8_t scan) {
   std::string& text = ActiveText();

@@ -207,6 +207,18 @@ TEST(QueuedRequests, EscDuringF1StopsAfterTheElementAndTheNextF1StartsAfresh) {
   EXPECT_EQ(w[3], (std::pair<double, int>{192, 0}));
 }
 
+TEST(QueuedRequests, EscDropsARequestQueuedBehindTheMessage) {
+  // F2 and "+" are queued during F1; Esc then stops F1 and nothing more is
+  // sent or logged.
+  CwContest c;
+  c.sc.Type("ua3abc 5ko93").Ext(key::kF1).Ext(key::F(2), 60).Type("+", 20).Type("\x1b", 20);
+  c.Run();
+  EXPECT_EQ(c.Transmissions(), (Texts{"T"}));
+  EXPECT_EQ(gQso.QsoCount, 0);
+  EXPECT_EQ(gQso.PendingKey, 0);
+  EXPECT_FALSE(gKeyer.PttOn);
+}
+
 TEST(QueuedRequests, KeysDuringSendingAreQueuedOrHandledAtOnce) {
   struct Case {
     const char* name;
