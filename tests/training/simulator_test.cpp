@@ -370,6 +370,36 @@ TEST(SimReply, ACallTypedInAPauseOrBeforeABreakInShowsItsMatches) {
   }
 }
 
+// Keys pressed in the first dah of "DE UA3ABC": the sending and moving keys
+// cut the answer off at once (the dah sounds as a dot) with their request waiting; Shift+F keys queue theirs
+// and the answer goes on, as do Alt+W, the own speed keys and plain typing.
+TEST(SimReply, KeysDuringTheAnswerStopItOrLetItGoOn) {
+  struct Case {
+    std::vector<std::uint8_t> key;  // plain code, or 0 and a scan code
+    bool cutOff;
+    int pending;
+  };
+  const Case cases[] = {
+      {{0, key::F(7)}, true, 7},     {{0, key::kDown}, true, 25}, {{0, key::kIns}, true, 25},
+      {{'-'}, true, 22},             {{'"'}, true, 24},           {{0, key::ShiftF(3)}, false, 13},
+      {{0, key::kAltW}, false, 0},   {{0, key::kAltF9}, false, 0}, {{'U'}, false, 0},
+      {{key::kEnter}, false, 30},
+  };
+  for (const Case& c : cases) {
+    Training t;
+    t.Script({0, 2, 10, 8, 5, 0, 200, 5, 0});
+    gKeyer.CwState = 1;
+    gQso.ExchangeField = "5";
+    t.sc.fake.keyboard.Push(c.key, 40 + 38);
+    ASSERT_FALSE(t.sc.RunPart([] { SimReply(); }).exited);
+    const std::string what = std::to_string(c.key.back());
+    EXPECT_EQ(t.StationTexts(500, 14), (Texts{c.cutOff ? "E" : "DE UA3ABC"})) << what;
+    EXPECT_EQ(gQso.PendingKey, c.pending) << what;
+    EXPECT_EQ(gKeyer.CwState, 2) << what;
+    EXPECT_EQ(gQso.ExchangeField.empty(), c.key.back() == key::kAltW) << what;
+  }
+}
+
 TEST(SimReply, WithAnEmptyStationsListAndNoCallTypedNobodyAnswers) {
   Scenario sc;
   Settings().operatingMode = kTraining;
