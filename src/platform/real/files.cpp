@@ -25,11 +25,17 @@ class RealOutputFile : public OutputFile {
 
   IoStatus Write(std::string_view bytes) override {
     if (fd_ < 0) return {EBADF, "write"};
+    // Every write goes to the end of the file. A write that fails half way
+    // is taken back, so that a log never ends in the first part of a line.
+    struct stat st {};
+    const bool sized = fstat(fd_, &st) == 0;
     while (!bytes.empty()) {
       const ssize_t n = write(fd_, bytes.data(), bytes.size());
       if (n < 0) {
         if (errno == EINTR) continue;
-        return {errno, "write"};
+        const IoStatus failed{errno, "write"};
+        if (sized && ftruncate(fd_, st.st_size) == 0) lseek(fd_, st.st_size, SEEK_SET);
+        return failed;
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
