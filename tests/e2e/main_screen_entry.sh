@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real tamrod in tmux: through the previous setup to the main screen,
 # a partly typed callsign shows its matches in the partial-call panel, Tab
-# completes the one match, and the entry line is drawn in its colours.
+# completes the one match, the entry line is drawn in its colours, and the
+# keypad is in application mode while the program runs.
 # Usage: main_screen_entry.sh path/to/tamrod
 set -u
 
@@ -25,6 +26,9 @@ tm send-keys -t run C-j
 wait_for "OK? (Y/N)" || fail "no final question"
 tm send-keys -t run y
 wait_for "Alt+H = HELP" || fail "no main screen"
+# The keypad is in application mode, so that tmux sends its Enter as
+# ESC O M (Enter) and not as LF (Ctrl+Enter).
+[ "$(tm display -p -t run '#{keypad_flag}')" = "1" ] || fail "keypad not in application mode"
 
 # "UA3" matches six stations of the list; "UA3T" two; "UA3TY" one.
 tm send-keys -t run U A 3
@@ -54,4 +58,5 @@ for i in $(seq 1 50); do
   sleep 0.1
 done
 [ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
+[ "$(tm display -p -t run '#{keypad_flag}#{alternate_on}')" = "00" ] || fail "keypad mode or alternate screen left on"
 echo "PASS"
