@@ -32,7 +32,8 @@ std::string IoErrorText(int error);
 // (a write with no log open appends on its own), and the close (flushed and
 // synced). Any failure stops the program; a log that cannot be opened stops
 // it at the first write, and a QSO line that may not have reached the log is
-// named in the report.
+// named in the report. A log that has gone from the folder is written again
+// from memory before anything is appended to it.
 void OpenLogForAppend();
 void WriteLog(std::string_view text);
 void CloseLog();
