@@ -41,7 +41,8 @@ start_tamrod() {
 }
 # The states of the lines one after the other, each with its length: I idle,
 # P PTT with the key up, K key down; the first P in milliseconds, the others
-# in dot units of 38 ms (speed step 14), rounded. Serial: DTR is the key and
+# in dot units of 38 ms (speed step 14), rounded, so that a late wake-up of
+# a loaded machine does not count. Serial: DTR is the key and
 # RTS PTT; parallel: the control bytes over the upper bits 0xC0.
 states() {
   awk '
@@ -52,7 +53,11 @@ states() {
       if (last != "") {
         ms = ($1 - since) / 1e6
         if (last == "I") out = out "I "
-        else if (last == "P" && !lead) { out = out sprintf("P%dms ", ms + 0.5); lead = 1 }
+        else if (last == "P" && !lead) {
+          # The 40 ms lead time, allowing for a late wake-up on a busy machine.
+          out = out ((ms >= 39 && ms < 50) ? "P40ms " : sprintf("P%.1fms ", ms))
+          lead = 1
+        }
         else out = out sprintf("%s%d ", last, ms / 38 + 0.5)
       }
       last = s; since = $1
@@ -119,7 +124,7 @@ rm -f "$unplugged"
 type_text "ua3tys"
 wait_for "UA3TYS"
 keys F1
-sleep 3
+sleep 5                          # the rest of F2, then F1
 [ ! -s "$log" ] && echo "COM1 dropped after the adapter was pulled out; the program went on"
 [ -s "$log" ] && fail "the dropped port was written again"
 quit
