@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "logfile/log_file.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
@@ -315,7 +316,7 @@ void CheckExistingLog() {
     }
     // A log that is there but cannot be read must not be taken for a missing
     // one: the new log would then replace it.
-    if (error != 0) FatalError("Cannot read the log file " + name + ": I/O error " + std::to_string(error));
+    if (error != 0) FatalError("Cannot read the log file " + name + ": " + IoErrorText(error));
   }
 
   TextScreen& screen = Screen();

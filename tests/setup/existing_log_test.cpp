@@ -260,7 +260,7 @@ TEST(CheckExistingLog, UnreadableLogStopsTheProgram) {
   EXPECT_TRUE(r.exited);
   EXPECT_NE(r.code, 0);
   EXPECT_NE(r.message.find("RA3ABC.CBR"), std::string::npos);
-  EXPECT_NE(r.message.find("13"), std::string::npos);
+  EXPECT_NE(r.message.find("Permission denied (error 13)"), std::string::npos) << r.message;
   EXPECT_EQ(sc.fake.keyboard.Pending(), 1u);
   EXPECT_EQ(*sc.fake.files.Get("RA3ABC.CBR"), "QTH: Moscow\r\n");
 }
