@@ -3,8 +3,8 @@
 //   keying_port_driver DIRECTORY COMMAND...
 // with the commands select:N, write:B, read, status, unplug, replug, close,
 // handler (a SIGTERM handler of the driver's own that says "handler" and
-// ends with exit code 3, as the terminal's handler ends the program) and
-// signal:N (raises signal N). Every result goes to standard output, one line each; after each
+// ends with exit code 3, as the terminal's handler ends the program),
+// ignore:N (signal N ignored, as under nohup) and signal:N (raises it). Every result goes to standard output, one line each; after each
 // write a line "write B" is appended to the shim's log (MODEM_SHIM_LOG), so
 // the log shows the lines each byte left behind.
 #include <fcntl.h>
@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
       struct sigaction sa {};
       sa.sa_handler = OnTerm;
       sigaction(SIGTERM, &sa, nullptr);
+    } else if (cmd.rfind("ignore:", 0) == 0) {
+      signal(std::atoi(arg.c_str()), SIG_IGN);
     } else if (cmd.rfind("signal:", 0) == 0) {
       raise(std::atoi(arg.c_str()));
     } else if (cmd == "close") {

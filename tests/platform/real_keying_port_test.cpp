@@ -262,6 +262,14 @@ TEST_F(KeyingPortTest, ASignalThatEndsTheProgramLetsTheTransmitterGo) {
   EXPECT_EQ(log.back(), "lines DTR=0 RTS=0");
   EXPECT_EQ(log[log.size() - 2], "write 3");
 
+  // An ignored signal does not end the program and leaves the lines alone.
+  unlink(Log().c_str());
+  EXPECT_EQ(Drive("ignore:1 select:1 write:3 signal:1 status"),
+            (std::vector<std::string>{"select 1 ok ", "active 1 failure "}));
+  EXPECT_EQ(LogLines().back(), "close DTR=0 RTS=0");
+  EXPECT_EQ(LogLines()[LogLines().size() - 2], "lines DTR=0 RTS=0");  // closed at the end, not before
+  EXPECT_EQ(LogLines()[LogLines().size() - 3], "write 3");
+
   // Closed normally, the port leaves the handlers as they were.
   unlink(Log().c_str());
   Drive("handler select:1 close signal:15", "", &status);

@@ -59,10 +59,15 @@ void OnEndingSignal(int sig) {
   }
   for (std::size_t i = 0; i < kSignalCount; ++i) {
     if (kEndingSignals[i] != sig) continue;
-    sigaction(sig, &gPrevious[i], nullptr);
+    struct sigaction ours {};
+    sigaction(sig, &gPrevious[i], &ours);
     // A fault comes back when the instruction runs again; the others are
     // sent again.
-    if (sig != SIGSEGV && sig != SIGBUS && sig != SIGFPE && sig != SIGILL) raise(sig);
+    if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) break;
+    raise(sig);
+    // A handler that let the program go on: watch again.
+    sigaction(sig, &ours, nullptr);
+    gSignalFd = fd;
   }
   errno = saved;
 }
@@ -76,7 +81,12 @@ void InstallSignalRelease(int fd, bool parallel, std::uint8_t idle) {
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = OnEndingSignal;
   sa.sa_flags = SA_NODEFER;
-  for (std::size_t i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &sa, &gPrevious[i]);
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    sigaction(kEndingSignals[i], &sa, &gPrevious[i]);
+    // A signal the program ignores (SIGHUP under nohup) does not end it.
+    if (gPrevious[i].sa_handler == SIG_IGN && !(gPrevious[i].sa_flags & SA_SIGINFO))
+      sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
+  }
   gHandlersInstalled = true;
 }
 
