@@ -5,6 +5,8 @@
 // /dev/ttyS0-3 and /dev/parport0-1 unless Ports.ini in the working directory
 // maps them elsewhere. A port that fails while the program runs (a USB
 // adapter pulled out) is dropped quietly and the keyer goes on as NONE.
+// While a port is open, a signal that ends the program (the terminal
+// closed, a kill, a crash) first lets the transmitter go.
 #pragma once
 
 #include <string>
