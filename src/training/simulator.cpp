@@ -74,6 +74,11 @@ void RefreshChangedCall() {
 }
 
 // The answer to the state the operator left, with the state it moves to.
+bool EndsWithExchange(const std::string& answer, const std::string& exchange) {
+  return !exchange.empty() && answer.size() >= exchange.size() &&
+         answer.compare(answer.size() - exchange.size(), exchange.size(), exchange) == 0;
+}
+
 std::string Answer(int& cwState, SimStationRecord& sim, int k) {
   const ContestSettings& st = Settings();
   switch (cwState) {
@@ -154,7 +159,10 @@ void SimReply() {
     // An empty stations list and no call typed: nobody to answer.
     if (sim.call.empty()) return;
   }
-  const std::string answer = Cut(Answer(cwState, sim, Draw(16)), kAnswerLength);
+  // Answers are cut to 18 characters, but never inside the exchange: the
+  // operator is judged on all of it.
+  std::string answer = Answer(cwState, sim, Draw(16));
+  if (!EndsWithExchange(answer, sim.replyExchange)) answer = Cut(answer, kAnswerLength);
   if (answer.empty()) return;
 
   // The answer starts after the operator's PTT lead time.

@@ -475,6 +475,31 @@ TEST(SimReply, AnswersByStateAndDrawWithTheNextState) {
   }
 }
 
+TEST(SimReply, AnAnswerWithTheExchangeKeepsItWholeBeyondEighteenCharacters) {
+  // A long own call and a four-digit serial make 19 characters; cutting the
+  // locator's last digit would mark the operator wrong for what was not sent.
+  Scenario sc;
+  ContestSettings& st = Settings();
+  st.operatingMode = kTraining;
+  st.emissionMode = kCw;
+  st.ownCall = "UA3ABC/P9";
+  BuildMorseTable();
+  gKeyer.MeasuredCentis = 300;
+  FillDotTable();
+  SimStationRecord& sim = gShell.Pass.SimStation;
+  sim.call = sim.generatedCall = "UA3ABCD";
+  sim.expectedExchange = "1045KO85";
+  sim.replyExchange = "1045 KO85";
+  sim.toneHz = 650;
+  gShell.Pass.SimSpeedStep = 9;
+  gKeyer.CwState = 5;
+  sc.fake.random.script = {9};
+  SimReply();
+  EXPECT_EQ(morse::Texts(morse::Transmissions(sc.fake.speaker.events, 650, {Training::Unit(9)})),
+            (Texts{"UA3ABC/P9 1045 KO85"}));
+  EXPECT_EQ(gKeyer.CwState, 6);
+}
+
 TEST(SimReply, TheStationIsHeardWithTheSidetoneOffAndNotInPhone) {
   for (const bool phone : {false, true}) {
     Scenario sc;
