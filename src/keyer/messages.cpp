@@ -234,6 +234,11 @@ void EditMessages() {
   OpenWindow(56, 1, 80, 1, gShell.BarColour, gShell.TextColour);
   s.Write("            Alt+H = HELP");
   OpenWindow(56, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+  // The editor covered the half-baud notice; the mode itself is still on.
+  if (gKeyer.HalfBaudOn) {
+    OpenWindow(60, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+    s.Write("Half-baud sending");
+  }
   ReturnToEntryField();
 }
 

@@ -219,6 +219,13 @@ TEST(EditMessages, EnterAltTAndAltXFinishAsEscDoes) {
   }
 }
 
+TEST(EditMessages, HalfBaudNoticeComesBackUnderTheClosedEditor) {
+  Editor e;
+  gKeyer.HalfBaudOn = true;
+  e.Run({27});
+  EXPECT_EQ(e.sc.Text(56, 21, 25), "    Half-baud sending    ");
+}
+
 TEST(EditMessages, AFailedWriteStopsTheProgramAndKeepsTheOldFile) {
   for (const char* op : {"create", "write", "close", "rename"}) {
     Editor e;
