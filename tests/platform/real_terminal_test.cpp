@@ -207,6 +207,27 @@ TEST_F(RealTerminal, KeypadInApplicationModeWhileOpen) {
   EXPECT_TRUE(Shows("\x1b>", mark));  // rmkx
 }
 
+// Ctrl+Enter (log without sending) reaches the program only as an escape
+// sequence: the program asks for xterm's modifyOtherKeys, which tmux also
+// honours, and gives it up on the way out. The Linux console is not asked,
+// as it knows no such sequence.
+TEST_F(RealTerminal, AsksForModifiedKeysWhileOpenExceptOnTheLinuxConsole) {
+  EXPECT_TRUE(Shows("\x1b[>4;1m"));
+  std::size_t mark = OutputSize();
+  terminal_.Close();
+  EXPECT_TRUE(Shows("\x1b[>4m", mark));
+
+  std::string error;
+  mark = OutputSize();
+  ASSERT_TRUE(terminal_.Open(slave_, slave_, &error, "linux")) << error;
+  screen_.Write("x");
+  keyboard_.KeyPressed();
+  terminal_.Close();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::lock_guard<std::mutex> lock(mutex_);
+  EXPECT_EQ(output_.find("\x1b[>4", mark), std::string::npos);
+}
+
 TEST_F(RealTerminal, TerminalThatCannotPositionTheCursorIsRefused) {
   terminal_.Close();
   Terminal dumb;

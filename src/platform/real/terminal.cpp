@@ -80,13 +80,32 @@ void InstallSignalHandlers() {
   }
 }
 
-void AppendCapability(const char* name) {
-  char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+void AppendText(const char* s) {
   const std::size_t n = std::strlen(s);
   if (gRestoreLength + n > sizeof gRestoreText) return;
   std::memcpy(gRestoreText + gRestoreLength, s, n);
   gRestoreLength += n;
+}
+
+void AppendCapability(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+  AppendText(s);
+}
+
+// xterm's modifyOtherKeys, level 1, and back to the terminal's default.
+constexpr const char* kModifiedKeysOn = "\x1b[>4;1m";
+constexpr const char* kModifiedKeysOff = "\x1b[>4m";
+
+void WriteAll(int fd, const char* s) {
+  std::size_t n = std::strlen(s);
+  while (n > 0) {
+    const ssize_t w = write(fd, s, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    s += w;
+    n -= static_cast<std::size_t>(w);
+  }
 }
 
 // DOS colour numbers (blue 1, red 4, brown 6) to curses ones (red 1, blue 4,
@@ -194,6 +213,16 @@ bool Terminal::Open(int inFd, int outFd, std::string* error, const char* termTyp
   AppendCapability("cnorm");
   AppendCapability("rmkx");
   AppendCapability("rmcup");
+
+  // Most terminals send Ctrl+Enter as a plain Enter; with xterm's
+  // modifyOtherKeys (which tmux honours when its extended-keys option is on)
+  // it comes as an escape sequence of its own. Terminals that do not know
+  // the request ignore it; the Linux console is not asked at all.
+  askedForModifiedKeys_ = std::strncmp(termname(), "linux", 5) != 0;
+  if (askedForModifiedKeys_) {
+    WriteAll(outFd, kModifiedKeysOn);
+    AppendText(kModifiedKeysOff);
+  }
   gOutFd = outFd;
   gActive = 1;
   open_ = true;
@@ -248,6 +277,7 @@ void Terminal::Close() {
   gActive = 0;
   set_term(screen_);
   endwin();
+  if (askedForModifiedKeys_) WriteAll(outFd_, kModifiedKeysOff);
   RestoreModes(gSavedIn, TCSADRAIN);
   RestoreModes(gSavedOut, TCSADRAIN);
   delscreen(screen_);

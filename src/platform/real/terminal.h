@@ -51,6 +51,7 @@ class Terminal {
   int rows_ = 0, cols_ = 0;
   bool tooSmall_ = false;
   bool redrawAll_ = true;
+  bool askedForModifiedKeys_ = false;
   std::uint64_t drawnVersion_ = 0;
   int cursorRow_ = -1, cursorCol_ = -1;
   std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
