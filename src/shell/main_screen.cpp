@@ -132,6 +132,9 @@ void ClockTick() {
       if (gShell.ClockHourSeen > 12 && t.hour < 12) {
         ClearWorkedMarks();
         FormDate();
+        // A call waiting in the entry line may have been a dupe of the day
+        // before; Ins or Enter must not send it "QSO B4".
+        if (!gQso.CallField.empty()) ShowPartialMatches();
       }
       gShell.ClockHourSeen = t.hour;
       gLogFile.BandChangeCount = 0;

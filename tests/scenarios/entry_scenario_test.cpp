@@ -138,6 +138,27 @@ TEST(EntryScenario, TabCompletesAndSpacePrefillsTheStoredLocator) {
   }
 }
 
+TEST(EntryScenario, MidnightEndsTheDupeOfATypedCall) {
+  // Logged at 23:59, typed again, then the clock passes midnight while the
+  // call waits in the entry line: the station may be worked again.
+  Contest c(kOperating, kPhone);
+  c.sc.fake.clock.SetStart({2026, 12, 22}, {23, 59, 30, 0});
+  c.Type("ua3abc 5ko93").Type(kCtrlEnter).Type("ua3abc");
+  c.sc.Wait(1000);
+  c.Run();
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_TRUE(gQso.DupeFlag);
+  EXPECT_EQ(c.sc.Text(49, 21, 6), " DUPE ");
+
+  c.sc.fake.keyboard.SetIdleLimitMs(40000);
+  c.Run();
+  EXPECT_EQ(gQso.HourText, "00");
+  EXPECT_EQ(gQso.CallField, "UA3ABC");
+  EXPECT_FALSE(gQso.DupeFlag);
+  EXPECT_EQ(c.sc.Text(49, 21, 6), "      ");
+  EXPECT_EQ(c.sc.Fg(56, 13), 7);  // UA3ABC no longer worked
+}
+
 TEST(EntryScenario, DupeShowsTheEarlierContactUntilTheBandChanges) {
   Contest c;
   c.Type("ua3abc 5ko93").Type(kCtrlEnter).Type("ua3abc");
