@@ -33,16 +33,23 @@ class TimeZone {
   std::optional<std::string> old_;
 };
 
+time_t RealtimeSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
 TEST(RealClock, DateAndTimeAreUtcInAnyTimeZone) {
   // Eleven hours east of Greenwich, so that the hour (and near midnight the
   // day) differs from UTC.
   const TimeZone zone("TAM-11");
   RealClock clock;
   for (int attempt = 0; attempt < 5; ++attempt) {
-    const time_t before = time(nullptr);
+    // The clock reads CLOCK_REALTIME; time() may lag behind it by a tick.
+    const time_t before = RealtimeSeconds();
     const TimeOfDay t = clock.Time();
     const CalendarDate d = clock.Today();
-    if (time(nullptr) != before) continue;  // a second passed meanwhile
+    if (RealtimeSeconds() != before) continue;  // a second passed meanwhile
     tm utc{}, local{};
     gmtime_r(&before, &utc);
     localtime_r(&before, &local);
