@@ -1,14 +1,18 @@
 // The sidetone: the tone generator's samples on their own, and the real
 // speaker playing through ALSA's file plugin into a WAV file, which is then
-// measured for pitch, element lengths, clicks and delay.
+// measured for pitch, element lengths and clicks (the delay from a call to
+// its sound is measured by bench/sidetone_bench.cpp).
 #include "platform/real/speaker.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -266,23 +270,25 @@ TEST_F(SpeakerWav, TonesComeOutOnPitchOnTimeAndWithoutClicks) {
   if (!speaker.Open() && speaker.Notice().find("built without") != std::string::npos) GTEST_SKIP();
   ASSERT_EQ(speaker.Notice(), "");
 
-  // Sound(hz) or NoSound (0) at planned moments; the moments of the calls
-  // are noted as they happen.
+  // Sound(hz) or NoSound (0) at planned moments. The speaker stamps each
+  // call itself; the clock is read just before and just after it, so a
+  // preemption around the call widens the bracket instead of moving the
+  // moment it is checked against.
   const std::vector<std::pair<int, int>> plan = {{600, 60}, {0, 40}, {800, 31}, {0, 29}, {544, 50}, {700, 50}, {0, 40}};
-  std::vector<MonoNs> at;
+  std::vector<MonoNs> before, after;
   MonoNs next = Now() + 20'000'000;
-  RealSpeaker::Timing firstOnset;
   for (const auto& [hz, ms] : plan) {
     SleepUntil(next);
-    at.push_back(Now());
+    before.push_back(Now());
     if (hz > 0) speaker.Sound(hz);
     else speaker.NoSound();
-    if (at.size() == 2) firstOnset = speaker.LastTiming();
+    after.push_back(Now());
     next += ms * 1'000'000LL;
   }
   SleepUntil(next);
-  const RealSpeaker::Timing lastOnset = speaker.LastTiming();
+  const long fellBehind = speaker.LastTiming().underruns;
   speaker.Close();
+  SCOPED_TRACE(testing::Message() << "the tone thread fell behind the clock " << fellBehind << " times");
 
   Wav wav;
   ASSERT_TRUE(ReadWav(dir_ + "/out.wav", &wav));
@@ -291,14 +297,19 @@ TEST_F(SpeakerWav, TonesComeOutOnPitchOnTimeAndWithoutClicks) {
   const std::vector<Stretch> tones = Stretches(wav.samples, peak);
   ASSERT_EQ(tones.size(), 3u);
   auto ms = [&](double samples) { return 1000.0 * samples / wav.rate; };
-  auto between = [&](int i, int j) { return (at[j] - at[i]) / 1e6; };
+  // The time from call i to call j in ms lies between these two.
+  auto between = [&](int i, int j) { return std::pair{(before[j] - after[i]) / 1e6, (after[j] - before[i]) / 1e6}; };
+  auto expectLasts = [&](double measured, std::pair<double, double> calls, const char* what) {
+    EXPECT_NEAR(measured, std::clamp(measured, calls.first, calls.second), 0.3)
+        << what << ": the calls were " << calls.first << " to " << calls.second << " ms apart";
+  };
 
   // Key-down lengths and the spaces between onsets are those of the calls.
-  EXPECT_NEAR(ms(tones[0].end - tones[0].begin), between(0, 1), 0.3);
-  EXPECT_NEAR(ms(tones[1].end - tones[1].begin), between(2, 3), 0.3);
-  EXPECT_NEAR(ms(tones[2].end - tones[2].begin), between(4, 6), 0.3);
-  EXPECT_NEAR(ms(tones[1].begin - tones[0].begin), between(0, 2), 0.3);
-  EXPECT_NEAR(ms(tones[2].begin - tones[1].begin), between(2, 4), 0.3);
+  expectLasts(ms(tones[0].end - tones[0].begin), between(0, 1), "first tone");
+  expectLasts(ms(tones[1].end - tones[1].begin), between(2, 3), "second tone");
+  expectLasts(ms(tones[2].end - tones[2].begin), between(4, 6), "third tone");
+  expectLasts(ms(tones[1].begin - tones[0].begin), between(0, 2), "first to second onset");
+  expectLasts(ms(tones[2].begin - tones[1].begin), between(2, 4), "second to third onset");
 
   auto pitch = [&](double from, double to) {
     return PitchByZeroCrossings(wav.samples, std::size_t(from), std::size_t(to), wav.rate);
@@ -307,20 +318,70 @@ TEST_F(SpeakerWav, TonesComeOutOnPitchOnTimeAndWithoutClicks) {
   EXPECT_NEAR(pitch(tones[0].begin + r, tones[0].end - r), 600, 0.5);
   EXPECT_NEAR(pitch(tones[1].begin + r, tones[1].end - r), 800, 0.5);
   // The stretch begins half a rise after the key went down.
-  const double change = tones[2].begin - r / 2 + (at[5] - at[4]) / 1e9 * wav.rate;
+  const double change = tones[2].begin - r / 2 + (before[5] - before[4]) / 1e9 * wav.rate;
   EXPECT_NEAR(pitch(tones[2].begin + r, change), 544, 0.5);
   EXPECT_NEAR(pitch(change + 2 * r, tones[2].end - r), 700, 0.5);
   EXPECT_LE(MaxStep(wav.samples), StepBound(peak, 800));
+}
 
-  // The delay from the call to the sound is short and the same each time.
-  for (const RealSpeaker::Timing& t : {firstOnset, lastOnset}) {
-    EXPECT_GT(t.toPlay, 2'000'000);
-    EXPECT_LT(t.toPlay, 10'000'000);
-    EXPECT_LE(t.toWrite, t.toPlay);
+// The tone thread held up for longer than it keeps queued (a write to a busy
+// disk): the file still gets the tone as long as the key was down. The
+// speaker runs in a child process, which is stopped for 15 ms in the middle
+// of the tone; it hands back the moments around its two calls.
+TEST_F(SpeakerWav, AToneThreadHeldUpKeepsTheLengthInTheFile) {
+  int toParent[2], toChild[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(toChild), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RealSpeaker speaker;
+    MonoNs t[4] = {};
+    char go = 0;
+    if (speaker.Open() && read(toChild[0], &go, 1) == 1) {
+      SleepUntil(Now() + 20'000'000);
+      t[0] = Now();
+      speaker.Sound(544);
+      t[1] = Now();
+      if (write(toParent[1], t, sizeof t) != sizeof t) _exit(2);
+      SleepUntil(t[1] + 100'000'000);
+      t[2] = Now();
+      speaker.NoSound();
+      t[3] = Now();
+      SleepUntil(t[3] + 30'000'000);
+      speaker.Close();
+    }
+    _exit(write(toParent[1], t, sizeof t) == sizeof t ? 0 : 2);
   }
-  EXPECT_NEAR(firstOnset.toPlay, lastOnset.toPlay, 100'000);
-  std::printf("sidetone delay: %.2f ms to the device, %.2f ms to the sound\n", lastOnset.toWrite / 1e6,
-              lastOnset.toPlay / 1e6);
+  close(toParent[1]);
+  close(toChild[0]);
+  ASSERT_EQ(write(toChild[1], "g", 1), 1);
+  MonoNs t[4] = {};
+  ASSERT_EQ(read(toParent[0], t, sizeof t), ssize_t(sizeof t));
+  if (t[0] == 0) {
+    waitpid(child, nullptr, 0);
+    GTEST_SKIP() << "no sound in the child";
+  }
+  SleepUntil(t[1] + 40'000'000);
+  kill(child, SIGSTOP);
+  SleepUntil(t[1] + 55'000'000);
+  kill(child, SIGCONT);
+  ASSERT_EQ(read(toParent[0], t, sizeof t), ssize_t(sizeof t));
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(toParent[0]);
+  close(toChild[1]);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  Wav wav;
+  ASSERT_TRUE(ReadWav(dir_ + "/out.wav", &wav));
+  const std::vector<Stretch> tones = Stretches(wav.samples, 0.3 * 32767);
+  ASSERT_EQ(tones.size(), 1u);
+  const double ms = 1000.0 * (tones[0].end - tones[0].begin) / wav.rate;
+  EXPECT_NEAR(ms, std::clamp(ms, (t[2] - t[1]) / 1e6, (t[3] - t[0]) / 1e6), 0.3);
+  EXPECT_NEAR(PitchByZeroCrossings(wav.samples, std::size_t(tones[0].begin) + kRamp,
+                                   std::size_t(tones[0].end) - kRamp, wav.rate),
+              544, 0.5);
 }
 
 TEST_F(SpeakerWav, NoDeviceIsSilenceWithANotice) {

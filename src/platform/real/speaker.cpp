@@ -226,8 +226,12 @@ void RealSpeaker::Run() {
       queued = snd_pcm_delay(pcm, &delay) == 0 ? std::max<long>(buffered, delay) : buffered;
       downstream = std::max(downstream, queued - buffered);
     } else {
+      // A thread that was held up (a busy machine or disk) writes the time
+      // it missed, so the file keeps the clock's lengths; only after a long
+      // stall is that time given up.
       buffered = queued = written - static_cast<long>((now - start) * rate / kNsPerSecond);
-      if (queued < 0) {
+      if (queued < 0) ++underruns_;
+      if (queued < -rate) {
         start = now - written * kNsPerSecond / rate;
         buffered = queued = 0;
       }
@@ -235,6 +239,10 @@ void RealSpeaker::Run() {
     const MonoNs latencyNs = (pace + reserve + margin + downstream) * kNsPerSecond / rate;
 
     const long n = pace + reserve - buffered;
+    if (n > static_cast<long>(mono.size())) {
+      mono.resize(n);
+      frames.resize(n * channels_);
+    }
     if (n > 0) {
       const MonoNs blockStart = now + queued * kNsPerSecond / rate;
       long done = 0;
