@@ -240,8 +240,10 @@ void SelectSoundAndPort() {
   // silent but keying works.
   const std::string soundNotice = Sys().speaker->Notice();
   if (!soundNotice.empty()) {
+    // A character short of the window's edge: filling its one row would
+    // scroll the text away.
     OpenWindow(29, r + 2, 76, r + 2, bar, 14);
-    screen.Write(Cut(soundNotice, 48));
+    screen.Write(Cut(soundNotice, 47));
   }
   OpenWindow(5, r, 17, r, bar, 15);
   screen.Write("  CW port :");
@@ -312,7 +314,7 @@ void SelectSoundAndPort() {
   if (!note.empty()) {
     // The free row between the serial number and the final question.
     OpenWindow(17, r + 2, 76, r + 2, bar, 14);
-    screen.Write(Cut(note, 60));
+    screen.Write(Cut(note, 59));
   }
 }
 

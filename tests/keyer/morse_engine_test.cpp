@@ -500,4 +500,25 @@ TEST_F(PortStep, ALongFailureNoticeKeepsTheReasonAndShowsTheIgnoredLine) {
   EXPECT_EQ(sc.Fg(17, 19), 14);
 }
 
+// A note as wide as its one-row window or wider must not scroll the row
+// away: it is cut a character short of the window's edge.
+TEST_F(PortStep, NotesAsWideAsTheirRowStayOnIt) {
+  FailingPort failing;
+  Platform platform = Sys();
+  platform.port = &failing;
+  InstallPlatform(platform);
+  failing.opens = true;
+  sc.fake.speaker.notice = "Sound device refused the format (Invalid argument)";
+  Run({13});
+  EXPECT_EQ(sc.Text(29, 19, 48), "Sound device refused the format (Invalid argume ");
+
+  gSetup.state.formRow = 16;
+  failing.opens = false;
+  failing.notice =
+      "COM3 (fifo): Inappropriate ioctl for device; Ports.ini line 4 ignored: unknown port \"LPT9\" (COM1-COM4, LPT1, "
+      "LPT2) (and 1 more)";
+  Run({13});
+  EXPECT_EQ(sc.Text(17, 19, 60), "Ports.ini line 4 ignored: unknown port \"LPT9\" (COM1-COM4, L ");
+}
+
 }  // namespace
