@@ -198,6 +198,12 @@ void AskTitle() {
 
 // --- Step 1: CW or phone ------------------------------------------------------
 
+void DrawEmission() {
+  const int end = static_cast<int>(Settings().contestTitle.size()) + 8;
+  FormWindow(end, 6, end + 5, 6);
+  Screen().Write(Settings().emissionMode == kPhone ? "(SSB)" : "(CW)");
+}
+
 void AskEmission() {
   ContestSettings& s = Settings();
   if (s.emissionMode != kCw && s.emissionMode != kPhone) s.emissionMode = kPhone;
@@ -225,9 +231,7 @@ void AskEmission() {
     }
   }
   FormWindow(16, 7, 24, 9);
-  const int end = static_cast<int>(s.contestTitle.size()) + 8;
-  FormWindow(end, 6, end + 5, 6);
-  Screen().Write(s.emissionMode == kPhone ? "(SSB)" : "(CW)");
+  DrawEmission();
   FormWindow(32, 8, 67, 8);
   ShowSubmissionAddress();
   State().step = 2;
@@ -241,7 +245,8 @@ void SetOwnCall(const std::string& call) {
   s.ownCallPadded = Cut(PadRight(s.ownCall, 12), 12);
 }
 
-void AskCall() {
+// typedTitle: the title as last changed in step 0 in this run, if it was.
+void AskCall(const std::optional<std::string>& typedTitle) {
   ContestSettings& s = Settings();
   FormWindow(5, 7, 67, 8);
   Screen().WriteLn(" Позывной"_cp866);
@@ -259,9 +264,24 @@ void AskCall() {
   }
   FormWindow(17, 8, 77, 8);
   Screen().Write(call);
-  SetOwnCall(std::string(call));
-  if (call[0] == 'R' || call[0] == 'U') ShowGreeting();
+  const std::string typed = call;
+  SetOwnCall(typed);
+  const bool greeted = typed[0] == 'R' || typed[0] == 'U';
+  if (greeted) ShowGreeting();
+  const std::string shownTitle = s.contestTitle;
   CheckExistingLog();
+  // What the form shows is what is used. The call typed stays even when
+  // the header names another (two calls can share a log name), and so does
+  // a title the operator changed; a title left as offered gives way to the
+  // log's, which is then shown in its place.
+  SetOwnCall(typed);
+  if (typedTitle) s.contestTitle = *typedTitle;
+  if (s.contestTitle != shownTitle) {
+    FormWindow(7, 6, 70, 6);
+    Screen().Write(s.contestTitle);
+    DrawEmission();
+    if (greeted) ShowGreeting();
+  }
   State().step = 3;
 }
 
@@ -794,11 +814,16 @@ void Confirm() {
   }
 }
 
-void RunStep(int step) {
+void RunStep(int step, std::optional<std::string>& typedTitle) {
   switch (step) {
-    case 0: AskTitle(); break;
+    case 0: {
+      const std::string offered = Settings().contestTitle;
+      AskTitle();
+      if (Settings().contestTitle != offered) typedTitle = Settings().contestTitle;
+      break;
+    }
     case 1: AskEmission(); break;
-    case 2: AskCall(); break;
+    case 2: AskCall(typedTitle); break;
     case 3: AskCategory(); break;
     case 4: AskPower(); break;
     case 5: AskQth(); break;
@@ -857,7 +882,8 @@ void RunSetup() {
   LoadAddressFile();
   st.step = 0;
   st.formRow = 11;
-  while (st.step <= 14) RunStep(st.step);
+  std::optional<std::string> typedTitle;
+  while (st.step <= 14) RunStep(st.step, typedTitle);
 
   // A number typed in the setup wins over the one the log would give.
   const std::string sent = Settings().sentExchange;

@@ -277,7 +277,7 @@ TEST(SetupWizard, CompletePreviousSetupAsksOnlyTheCallAndTheConfirmation) {
   EXPECT_EQ(w.fake().keyboard.Pending(), 0u);
   // The form still shows every value, the restored ones included.
   const std::vector<std::pair<int, std::string>> rows = {
-      {6, "      TEST (CW)"},       {8, "    участника : RA3ABC"},
+      {6, "      TAMROD CUP (CW)"}, {8, "    участника : RA3ABC"},
       {9, "      Entry   :  SOAB HP"},     {10, "      QTH     :  Moscow, MO-12"},
       {11, "      QTH-LOC :  KO85"},       {12, "      Name 1  : Ivan Petrov"},
       {13, "      Name 2  : Petr Ivanov"}, {14, "      Address : Lenina 1"},
@@ -296,6 +296,47 @@ TEST(SetupWizard, CompletePreviousSetupAsksOnlyTheCallAndTheConfirmation) {
   EXPECT_EQ(Settings().serialNumber, 2);
   EXPECT_EQ(Settings().sentExchange, "002KO85");
   EXPECT_TRUE(w.fake().files.Get("RA3ABC.BAK"));
+}
+
+// The form shows the title and the call in force: a title typed in the
+// first step wins over the log's, one left as offered gives way to it, and
+// the call typed is kept whatever call the header names.
+TEST(SetupWizard, TitleAndCallOfTheFormAreTheOnesUsed) {
+  struct Case {
+    std::string titleKeys;
+    std::string header;  // the log's CALLSIGN line
+    std::string title;
+  };
+  const Case cases[] = {
+      {"\x1bnew cup\r", "CALLSIGN: RA3ABC\r\n", "NEW CUP"},
+      {kEnter, "CALLSIGN: RA3ABC\r\n", "TAMROD CUP"},
+      {"\b\bST\r", "CALLSIGN: RA3ABC\r\n", "TAMROD CUP"},  // typed back as it was
+      {"\x1bnew cup\r\r\nn\r", "CALLSIGN: RA3ABC\r\n", "NEW CUP"},  // and kept over "N"
+      {kEnter, "CALLSIGN: RA3XYZ/QRP\r\n", "TAMROD CUP"},
+  };
+  for (const Case& c : cases) {
+    std::string log = kFullLog;
+    log.replace(log.find("CALLSIGN: RA3ABC\r\n"), 18, c.header);
+    Wizard w(kFullIni, log);
+    w.Run(c.titleKeys + kEnter + kCtrlEnter + "y");
+    ASSERT_TRUE(w.Done()) << c.titleKeys;
+    EXPECT_EQ(Settings().contestTitle, c.title) << c.titleKeys;
+    EXPECT_EQ(Settings().ownCall, "RA3ABC") << c.header;
+    EXPECT_EQ(Settings().ownCallPadded, "RA3ABC      ") << c.header;
+    const std::string line = "      " + c.title + " (CW)  ";
+    EXPECT_EQ(w.Text(1, 6, static_cast<int>(line.size())), line) << c.titleKeys;
+    const std::string written = *w.fake().files.Get("RA3ABC.CBR");
+    EXPECT_NE(written.find("CONTEST: " + c.title + "\r\n"), std::string::npos) << c.titleKeys;
+    EXPECT_NE(written.find("CALLSIGN: RA3ABC\r\n"), std::string::npos) << c.header;
+  }
+  // The greeting box stays whole over a long title drawn again.
+  std::string log = kFullLog;
+  log.replace(log.find("TAMROD CUP"), 10, std::string(40, 'T'));
+  Wizard w(kFullIni, log);
+  w.Run(std::string(kEnter) + kEnter + kEnter);
+  EXPECT_EQ(w.Text(7, 6, 33), std::string(33, 'T'));
+  EXPECT_EQ(w.Text(40, 6, 3), "║  ");
+  EXPECT_EQ(w.Fg(40, 6), 14);
 }
 
 TEST(SetupWizard, CtrlEnterTakesThePreviousSetupWhereOffered) {
