@@ -304,6 +304,12 @@ void ToggleHalfBaud() {
 void HandleSendingKey() {
   const std::uint8_t c = ReadKey();
   if (c != 0) {
+    // "*" switches half-baud sending during the automatic CQ whenever it is
+    // pressed, in a call as in the pause, and the calls go on.
+    if (c == '*' && gKeyer.AutoCqRunning) {
+      ToggleHalfBaud();
+      return;
+    }
     gQso.LastKey = static_cast<std::uint8_t>(UpCase(static_cast<char>(c)));
     if (void (*handler)() = gQso.KeyTable[gQso.LastKey]) handler();
     // Any character ends the automatic CQ.

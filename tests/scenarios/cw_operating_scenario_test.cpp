@@ -335,6 +335,18 @@ TEST(AutoCq, StarTogglesHalfBaudAndTheCallsGoOn) {
   EXPECT_FALSE(gKeyer.AutoCqRunning);
 }
 
+TEST(AutoCq, StarDuringTheCallTogglesHalfBaudAndTheCallsGoOn) {
+  CwContest c;
+  // In the first call (0 to 3460 ms), then Esc in the second pause (8920
+  // to 10920).
+  c.sc.Ext(key::kF10).Type("*", 1000).Type("\x1b", 9000);
+  c.Run();
+  EXPECT_TRUE(gKeyer.HalfBaudOn);
+  EXPECT_EQ(c.sc.Text(60, 21, 17), "Half-baud sending");
+  EXPECT_EQ(c.Transmissions({8, 14}), (Texts{"CQ UA3AAA", "CQ UA3AAA"}));
+  EXPECT_FALSE(gKeyer.AutoCqRunning);
+}
+
 TEST(KeyboardSender, KeysTypedTextEnterSpaceAndEsc) {
   CwContest c;
   c.sc.Ext(key::kAltK).Type("cq").Type(" ").Type("\r").Type("\x1b");
