@@ -184,6 +184,43 @@ TEST(SearchAndPounce, QrzWhenTheStationMissedTheOwnCallAndARepeatKeepsTheStation
   EXPECT_FALSE(gShell.Pass.SimStation.finished);
 }
 
+// In the VOLA style Enter does what the keys do in MIRO: running, the first
+// Enter on the call sends call and exchange and the station answers with its
+// exchange, the second sends TU and logs, and the next caller is asked for;
+// in S&P the first sends the own call, the second the exchange and logs, the
+// station closes, and the contact is judged.
+TEST(VolaStyle, EnterRunsTheRunAndTheSearchAndPounceContactWithTheStation) {
+  struct Case {
+    const char* name;
+    std::deque<int> draws;
+    bool cq;
+    const char* keys;  // after the CQ when running
+    int hz, step;
+    Texts heard;
+    std::string mistakes;
+    int cwState;
+  };
+  const Case cases[] = {
+      {"running", kRunStation, true, "ua3abc\r", 500, 14, {"UA3ABC", "NR T45 KO85"},
+       "14  CW 12:00 UA3ABC     050KO85  054KO85    UA3ABC sent 045KO85 \r\n", 1},
+      {"search and pounce", kSearchStation, false, "ua3bbb\r", 400, 10, {"UA3AAA O6O KO7O", "CFM GL UA3BBB TEST"},
+       "14  CW 12:00 UA3BBB     050KO85  066KO70    UA3BBB sent 060KO70 \r\n", 0},
+  };
+  for (const Case& c : cases) {
+    Training t;
+    t.Script(c.draws);
+    gKeyer.VolaStyle = true;
+    if (c.cq) t.sc.Ext(key::kF1).Wait(10000);
+    t.sc.Type(c.keys).Wait(15000).Type(c.cq ? "54ko85\r" : "66ko70\r").Wait(10000);
+    t.Run();
+    EXPECT_EQ(t.StationTexts(c.hz, c.step), c.heard) << c.name;
+    ASSERT_EQ(gQso.QsoCount, 1) << c.name;
+    EXPECT_EQ(t.Mistakes(), c.mistakes) << c.name;
+    EXPECT_EQ(gShell.Pass.SimStation.call, "") << c.name;
+    EXPECT_EQ(gKeyer.CwState, c.cwState) << c.name;
+  }
+}
+
 struct JudgedCase {
   const char* name;
   const char* call;
