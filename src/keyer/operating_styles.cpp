@@ -123,7 +123,9 @@ void EnterOnCompleteContact(int s) {
     const int before = step;
     if (before == 0) {
       SendSlot(s == 3 ? 4 : 25);
-      if (s == 3) CwState() = 5;
+      // Call and exchange sent (s = 7) is the state Ins leaves: the other
+      // station's exchange is awaited, which the trainer answers.
+      CwState() = s == 3 ? 5 : 3;
     } else {
       SendSlot(s == 3 ? 2 : 21);
       if (s == 3) CwState() = 7;
@@ -374,7 +376,11 @@ void ProcessPendingSends() {
           SendQueuedSlot(r);
         } else if (r == 21 || r == 22) {
           SendQueuedSlot(r);
-          if (ContactComplete()) LogContact();
+          if (ContactComplete()) {
+            LogContact();
+            // Logged as "+" logs: in training the next caller comes.
+            if (r == 21) CwState() = 8;
+          }
         } else if (r == 25) {
           InsAction();
         } else if (r == 30) {

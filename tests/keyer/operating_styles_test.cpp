@@ -178,7 +178,7 @@ TEST_F(StylesTest, EnterByContactState) {
       {"5: call and exchange", true, "UA3ABC", "", true, 1, 0, false, false, "Y", 3, 1, 2, 1, false},
       {"5: a duplicate", true, "UA3ABC", "", true, 1, 0, true, false, "UA3ABCH", 0, 0, 2, 1, false},
       {"6: call and exchange, to the call", true, "", "5KO93", true, 2, 0, false, false, "Y", 5, 1, 1, 1, false},
-      {"7, first step: call and exchange", true, "UA3ABC", "5KO93", true, 2, 0, false, false, "Y", 0, 1, 2, 6, false},
+      {"7, first step: call and exchange", true, "UA3ABC", "5KO93", true, 2, 0, false, false, "Y", 3, 1, 2, 6, false},
       {"7, second step: TU, logged", true, "UA3ABC", "5KO93", true, 2, 1, false, false, "U", 8, 2, 2, 6, true},
       {"7 MIRO: logged at once", false, "UA3ABC", "5KO93", true, 1, 0, false, false, "", 8, 2, 1, 7, true},
   };
@@ -255,9 +255,9 @@ TEST_F(StylesTest, QueuedRequestsSendASpaceAndTheirSlot) {
       {1, 0, false, false, "A", 0, true, false},  {2, 4, false, false, "B", 3, true, false},
       {2, 6, false, false, "B", 7, true, false},  {4, 0, false, false, "D", 0, false, false},
       {13, 0, false, false, "M", 0, true, false}, {20, 0, false, false, "T", 0, true, false},
-      {21, 3, true, false, "U", 3, true, true},   {22, 3, true, false, "V", 3, true, true},
+      {21, 3, true, false, "U", 8, true, true},   {22, 3, true, false, "V", 3, true, true},
       {22, 3, false, false, "V", 3, true, false}, {24, 3, true, false, "", 3, true, false},
-      {25, 0, false, false, "Y", 3, true, false}, {30, 0, true, true, "Y", 0, true, false},
+      {25, 0, false, false, "Y", 3, true, false}, {30, 0, true, true, "Y", 3, true, false},
       {30, 0, true, false, "", 8, true, true},
       {30, 0, false, true, "Y", 3, true, false},
   };

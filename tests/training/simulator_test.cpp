@@ -610,4 +610,31 @@ TEST(TrainingRuns, TheFirstRunWritesTheHeaderAndTheSecondAppendsBelow) {
   }
 }
 
+// "+" pressed while the station still sends its exchange logs the contact as
+// "+" after it does: the next caller is asked for (CwState 8, then 1).
+TEST(BreakIn, PlusDuringTheExchangeAsksForTheNextCaller) {
+  Training t;
+  t.Script(kRunStation);
+  t.sc.Ext(key::kF1).Wait(10000).Type("ua3abc").Ext(key::kIns).Wait(7000).Type("45ko85").Wait(300).Type("+").Wait(5000);
+  t.Run();
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_EQ(gKeyer.CwState, 1);
+}
+
+// VOLA running with the exchange field pre-filled from the stations list:
+// the first Enter sends call and exchange, and the station answers with its
+// exchange (CwState 3), as after Ins.
+TEST(VolaStyle, AnExchangePrefilledFromTheListStillBringsTheStationsExchange) {
+  Training t;
+  t.Script(kRunStation);
+  gKeyer.VolaStyle = true;
+  for (StationEntry& e : gStations.StationList) {
+    if (e.rfind("UA3ABC", 0) == 0) e.replace(10, 4, "KO85");  // worked before in KO85
+  }
+  t.sc.Ext(key::kF1).Wait(10000).Type("ua3abc ").Type("\r").Wait(15000);
+  t.Run();
+  EXPECT_EQ(t.StationTexts(500, 14), (Texts{"UA3ABC", "NR T45 KO85"}));
+  EXPECT_EQ(gKeyer.CwState, 4);
+}
+
 }  // namespace
