@@ -75,16 +75,6 @@ wait_quiet() {
   done
   fail "the keying lines did not settle"
 }
-quit() {
-  keys M-x
-  wait_for "Do you really want to quit?"
-  keys y
-  for i in $(seq 1 100); do
-    [ -s "$work/exit" ] && break
-    sleep 0.1
-  done
-  [ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
-}
 
 # --- COM1 --------------------------------------------------------------------
 start_tamrod COM1
@@ -127,7 +117,7 @@ keys F1
 sleep 5                          # the rest of F2, then F1
 [ ! -s "$log" ] && echo "COM1 dropped after the adapter was pulled out; the program went on"
 [ -s "$log" ] && fail "the dropped port was written again"
-quit
+quit_tamrod
 
 # --- LPT1, killed in the middle of a message ----------------------------------
 new_server

@@ -14,16 +14,6 @@ set -u
 e2e_name=cw
 . "$(dirname "$(realpath "$0")")/lib/session.bash"
 log_file="$work/RA3ABC.CBR"
-logged() { grep -a -c "^QSO:" "$log_file" 2>/dev/null || true; }
-# Messages take seconds at 60 WpM: waits until the log holds n contacts.
-wait_logged() {
-  local i
-  for i in $(seq 1 200); do
-    [ "$(logged)" -ge "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the log does not hold $1 contacts"
-}
 row() { screen | sed -n "${1}p"; }
 
 cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
@@ -114,14 +104,7 @@ wait_for "FuncKeys sender:"
 row 21 | grep -qF "TU" && fail "the keyboard sender typed into the entry line"
 
 # --- quit and the log --------------------------------------------------------
-keys M-x
-wait_for "Do you really want to quit?"
-keys y
-for i in $(seq 1 100); do
-  [ -s "$work/exit" ] && break
-  sleep 0.1
-done
-[ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
+quit_tamrod
 grep -a -q "^END-OF-LOG:" "$log_file" || fail "the log is not closed"
 
 # Date and time come from the clock: masked.

@@ -14,17 +14,10 @@ set -u
 
 e2e_name=heard
 . "$(dirname "$(realpath "$0")")/lib/session.bash"
-decoder="$(dirname "$bin")/cw_wav_decode"
-if [ ! -x "$decoder" ]; then
-  echo "SKIP: cw_wav_decode not built (needs libcw-dev)"
-  exit 0
-fi
-wav="$work/out.wav"
+. "$here/lib/recording.bash"
 log_file="$work/RA3ABC.CBR"
 on_fail() { [ -s "$work/decoded.txt" ] && cat "$work/decoded.txt"; }
 row() { screen | sed -n "${1}p"; }
-logged() { grep -a -c "^QSO:" "$log_file" 2>/dev/null || true; }
-wav_size() { stat -c %s "$wav" 2>/dev/null || echo 0; }
 
 # The recording so far; what comes after it is the next situation's.
 mark=44
@@ -35,22 +28,7 @@ set_mark() {
 }
 # Until the recording has grown past the mark and then stopped growing: the
 # sidetone lets the device go a few seconds after the last tone.
-wait_sent() {
-  local last i same=0 now
-  last=$(wav_size)
-  for i in $(seq 1 300); do
-    sleep 0.1
-    now=$(wav_size)
-    if [ "$now" -gt "$mark" ] && [ "$now" -eq "$last" ]; then
-      same=$((same + 1))
-      [ "$same" -ge 5 ] && return 0
-    else
-      same=0
-    fi
-    last=$now
-  done
-  fail "the recording did not settle (size $(wav_size))"
-}
+wait_sent() { wav_settled_after "$mark" 30 || fail "the recording did not settle (size $(wav_size))"; }
 # The text keyed since the mark: the header of the recording (its data size
 # left 0, which the decoder reads to the end) and the samples after the mark.
 heard() {
@@ -67,14 +45,9 @@ heard_is() {
 }
 dot_ms() { sed -n 's/^dot_ms=//p' "$work/decoded.txt"; }
 
-cat >"$work/asound.conf" <<EOF
-pcm.!default { type file; slave.pcm { type null }; file "$wav"; format "wav" }
-EOF
 cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
 
-new_session run 80 25 \
-  "cd '$work' && ALSA_CONFIG_PATH='$work/asound.conf' LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
-  fail "tmux did not start"
+start_recorded
 wait_for "kB of free memory"
 keys Space
 setup_cw_station
@@ -241,14 +214,7 @@ awk -v d="$(dot_ms)" 'BEGIN { e = 1065 / 48; exit !(d > 0.95 * e && d < 1.05 * e
   fail "dot $(dot_ms) ms at 48 WpM"
 
 # --- quit and the log ----------------------------------------------------------
-keys M-x
-wait_for "Do you really want to quit?"
-keys y
-for i in $(seq 1 100); do
-  [ -s "$work/exit" ] && break
-  sleep 0.1
-done
-[ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
+quit_tamrod
 calls=$(grep -a "^QSO:" "$log_file" | awk '{ print $7, $8, $9 }' | tr '\n' ',')
 [ "$calls" = "001KO85 UA3TYS 005KO91,002KO85 RK3AWL 123KO85,003KO85 UA1ABC 045KO59,004KO85 RZ3DX 077KO95,005KO85 RW3AB 012KO86," ] ||
   fail "the log holds: $calls"

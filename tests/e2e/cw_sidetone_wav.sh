@@ -12,45 +12,16 @@ set -u
 
 e2e_name=wav
 . "$(dirname "$(realpath "$0")")/lib/session.bash"
-decoder="$(dirname "$bin")/cw_wav_decode"
-if [ ! -x "$decoder" ]; then
-  echo "SKIP: cw_wav_decode not built (needs libcw-dev)"
-  exit 0
-fi
+. "$here/lib/recording.bash"
 on_fail() { [ -s "$work/decoded.txt" ] && cat "$work/decoded.txt"; }
-wav="$work/out.wav"
-wav_size() { stat -c %s "$wav" 2>/dev/null || echo 0; }
 # A message has gone out when the recording has grown and then stops growing:
 # the sidetone lets the device go a few seconds after the last tone.
-wait_sent() {
-  local before=$1 last i same=0
-  last=$(wav_size)
-  for i in $(seq 1 250); do
-    sleep 0.1
-    local now
-    now=$(wav_size)
-    if [ "$now" -gt "$before" ] && [ "$now" -eq "$last" ]; then
-      same=$((same + 1))
-      [ "$same" -ge 5 ] && return 0
-    else
-      same=0
-    fi
-    last=$now
-  done
-  fail "the recording did not settle after the message (size $(wav_size))"
-}
+wait_sent() { wav_settled_after "$1" || fail "the recording did not settle after the message (size $(wav_size))"; }
 
-# The file plugin in place of the whole ALSA configuration, so no sound
-# server or card can take the default device.
-cat >"$work/asound.conf" <<EOF
-pcm.!default { type file; slave.pcm { type null }; file "$wav"; format "wav" }
-EOF
 cp "$here/../../demo/Stns.lst" "$work/"
 printf 'F1:  CQ TEST $\r\nF2:  @ #\r\nF3:  TU $ TEST\r\nF4:  DE $\r\nF5:  @ 73\r\n' >"$work/Texts.lst"
 
-new_session run 80 25 \
-  "cd '$work' && ALSA_CONFIG_PATH='$work/asound.conf' LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
-  fail "tmux did not start"
+start_recorded
 wait_for "kB of free memory"
 keys Space
 
@@ -76,14 +47,7 @@ size=$(wav_size)
 keys F5
 wait_sent "$size"
 
-keys M-x
-wait_for "Do you really want to quit?"
-keys y
-for i in $(seq 1 100); do
-  [ -s "$work/exit" ] && break
-  sleep 0.1
-done
-[ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
+quit_tamrod
 
 # --- the recording, decoded --------------------------------------------------
 [ -s "$wav" ] || fail "no recording"

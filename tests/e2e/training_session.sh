@@ -21,51 +21,17 @@ set -u
 
 e2e_name=training
 . "$(dirname "$(realpath "$0")")/lib/session.bash"
-decoder="$(dirname "$bin")/cw_wav_decode"
-if [ ! -x "$decoder" ]; then
-  echo "SKIP: cw_wav_decode not built (needs libcw-dev)"
-  exit 0
-fi
+. "$here/lib/recording.bash"
 on_fail() {
   [ -s "$work/heard.log" ] && cat "$work/heard.log"
   [ -s "$list" ] && cat -A "$list"
   [ -n "${TAMROD_KEEP_WAV:-}" ] && cp "$wav" "$TAMROD_KEEP_WAV"
 }
-wav="$work/out.wav"
 list="$work/RA3ABC.ubn"
 log_file="$work/RA3ABC.CBR"
-wav_size() { stat -c %s "$wav" 2>/dev/null || echo 0; }
-logged() { grep -a -c "^QSO:" "$log_file" 2>/dev/null || true; }
-# The TU message goes out before the contact is logged.
-wait_logged() {
-  local i
-  for i in $(seq 1 150); do
-    [ "$(logged)" -ge "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the log does not hold $1 contacts"
-}
 
-# An answer has been played when the recording has grown and then stops
-# growing: the speaker lets the device go three seconds after the last tone.
-# The operator's own messages are silent (no sidetone), so the growth is the
-# station's. False when nothing came within 25 s (nobody answered).
-settled_after() {
-  local before=$1 last now i same=0
-  last=$(wav_size)
-  for i in $(seq 1 250); do
-    sleep 0.1
-    now=$(wav_size)
-    if [ "$now" -gt "$before" ] && [ "$now" -eq "$last" ]; then
-      same=$((same + 1))
-      [ "$same" -ge 5 ] && return 0
-    else
-      same=0
-    fi
-    last=$now
-  done
-  return 1
-}
+# The operator's own messages are silent (no sidetone), so what the recording
+# grows by is the station's answer; nothing within 25 s is nobody answering.
 
 # The recording from byte `from` on, behind the file's own header, decoded:
 # one answer of one station, at its own pitch and speed. Sets heard, pitch
@@ -96,7 +62,7 @@ answer_to() {
   for i in 1 2 3 4 5; do
     before=$(wav_size)
     keys "$@"
-    if settled_after "$before"; then
+    if wav_settled_after "$before"; then
       decode_since "$before"
       return 0
     fi
@@ -135,15 +101,9 @@ copy_call() {
   [[ "$call" =~ ^[A-Z0-9/]{3,10}$ ]] && [[ "$call" =~ [0-9] ]] || fail "no call in \"$heard\""
 }
 
-# The file plugin in place of the whole ALSA configuration.
-cat >"$work/asound.conf" <<EOF
-pcm.!default { type file; slave.pcm { type null }; file "$wav"; format "wav" }
-EOF
 cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
 
-new_session run 80 25 \
-  "cd '$work' && ALSA_CONFIG_PATH='$work/asound.conf' LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
-  fail "tmux did not start"
+start_recorded
 wait_for "kB of free memory"
 keys Space
 
@@ -173,7 +133,7 @@ exchange_after_ins
 copy_exchange
 type_text "$serial$locator"
 answer_to +                      # the next caller answers at once, as in a pile-up
-wait_logged 1
+wait_logged 1 15
 grep -a "^QSO:" "$log_file" | grep -qF " $call1 " || fail "$call1 is not in the log"
 [ "$(cat "$list")" = "$header" ] || fail "a contact copied right left a mistake"
 
@@ -188,14 +148,14 @@ wrong=$(printf '%03d' $((10#$serial + 1)))
 type_text "$wrong$locator"
 before=$(wav_size)
 keys +
-wait_logged 2
+wait_logged 2 15
 # 7 MHz as the setup left it; the sent exchange of the second contact.
 expected=$(printf '7   CW %s %-10s %-8s %-8s   %s sent %-8s' "[0-9][0-9]:[0-9][0-9]" "$call2" "1001KO85" \
   "${wrong}${locator}" "$call2" "$true_exchange")
 tail -n +6 "$list" | tr -d '\r' | grep -qx -- "$expected" || fail "no exchange line for $call2 sent $true_exchange"
 [ "$(tail -n +6 "$list" | wc -l)" -eq 1 ] || fail "the mistakes list holds other lines"
 # The next caller (if any) has finished before the entry is cleared.
-settled_after "$before" || true
+wav_settled_after "$before" || true
 keys M-w
 
 # --- 3. search and pounce with the call typed before F4 -------------------------------
@@ -213,19 +173,12 @@ type_text "$serial$locator"
 before=$(wav_size)
 keys -                           # the exchange with TU, logged at once; the station closes
 wait_logged 3
-settled_after "$before" && decode_since "$before"
+wav_settled_after "$before" && decode_since "$before"
 grep -a "^QSO:" "$log_file" | tail -n 1 | grep -qF " UA9XYZ " || fail "UA9XYZ is not in the log"
 [ "$(tail -n +6 "$list" | wc -l)" -eq 1 ] || fail "the S&P contact copied right left a mistake"
 
 # --- quit ----------------------------------------------------------------------------
-keys M-x
-wait_for "Do you really want to quit?"
-keys y
-for i in $(seq 1 100); do
-  [ -s "$work/exit" ] && break
-  sleep 0.1
-done
-[ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
+quit_tamrod
 [ -n "${TAMROD_KEEP_WAV:-}" ] && cp "$wav" "$TAMROD_KEEP_WAV"
 cat "$work/heard.log"
 echo "PASS"

@@ -19,17 +19,6 @@ start() {
   wait_for "kB of free memory"
   keys Space
 }
-quit() {
-  keys M-x
-  wait_for "Do you really want to quit?"
-  keys y
-  local i
-  for i in $(seq 1 100); do
-    [ -s "$work/exit" ] && break
-    sleep 0.1
-  done
-  [ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
-}
 # The date editor at start-up: the typed date of the paper log.
 type_date() {
   wait_for "Date :"
@@ -117,7 +106,7 @@ type_text 50
 keys M-b                         # to 14 MHz
 log_contact UA9XYZ 1234MO06      # four-digit serial, a field far away
 sleep 0.3
-quit
+quit_tamrod
 compare RA3ABC.CBR writelog_first.CBR
 compare Tamrod.ini writelog_first.ini
 
@@ -136,7 +125,7 @@ screen | grep -qF "005KO85" || fail "the next serial number is not 005"
 type_text 55
 log_contact RZ3AA 3KO85
 sleep 0.3
-quit
+quit_tamrod
 [ -f "$work/RA3ABC.BAK" ] || fail "no backup of the previous log"
 compare RA3ABC.CBR writelog_second.CBR
 compare RA3ABC.BAK writelog_first.CBR

@@ -112,3 +112,29 @@ setup_cw_station() {
   keys Enter
   wait_for "OPERATING"
 }
+
+# Alt+X and "y": tamrod ends, and the pane's command writes its exit code,
+# which must be 0.
+quit_tamrod() {
+  keys M-x
+  wait_for "Do you really want to quit?"
+  keys y
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$work/exit" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$work/exit" 2>/dev/null)" = "0" ] || fail "exit code $(cat "$work/exit" 2>/dev/null)"
+}
+
+# The contacts in the log a script names as $log_file.
+logged() { grep -a -c "^QSO:" "$log_file" 2>/dev/null || true; }
+# Up to ${2:-20} s (messages take seconds) until the log holds $1 contacts.
+wait_logged() {
+  local i
+  for i in $(seq 1 $((${2:-20} * 10))); do
+    [ "$(logged)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the log does not hold $1 contacts"
+}

@@ -1,0 +1,44 @@
+# Shared by the end-to-end scripts that listen to what tamrod sends: ALSA's
+# file plugin records the sound to a WAV file, which the libcw-based decoder
+# beside the binary reads back. Sourced after session.bash.
+
+decoder="$(dirname "$bin")/cw_wav_decode"
+if [ ! -x "$decoder" ]; then
+  echo "SKIP: cw_wav_decode not built (needs libcw-dev)"
+  exit 0
+fi
+wav="$work/out.wav"
+wav_size() { stat -c %s "$wav" 2>/dev/null || echo 0; }
+
+# The real tamrod in the tmux session "run", its sound going into the WAV:
+# the file plugin stands in for the whole ALSA configuration, so no sound
+# server or card can take the default device. The exit code goes to
+# $work/exit, standard error to $work/stderr.
+start_recorded() {
+  cat >"$work/asound.conf" <<EOF
+pcm.!default { type file; slave.pcm { type null }; file "$wav"; format "wav" }
+EOF
+  new_session run 80 25 \
+    "cd '$work' && ALSA_CONFIG_PATH='$work/asound.conf' LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
+    fail "tmux did not start"
+}
+
+# True once the recording has grown past byte $1 and then stopped growing
+# (the speaker lets the device go a few seconds after the last tone); false
+# when that has not happened within ${2:-25} s.
+wav_settled_after() {
+  local before=$1 last now i same=0
+  last=$(wav_size)
+  for i in $(seq 1 $((${2:-25} * 10))); do
+    sleep 0.1
+    now=$(wav_size)
+    if [ "$now" -gt "$before" ] && [ "$now" -eq "$last" ]; then
+      same=$((same + 1))
+      [ "$same" -ge 5 ] && return 0
+    else
+      same=0
+    fi
+    last=$now
+  done
+  return 1
+}
