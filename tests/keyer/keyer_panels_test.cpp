@@ -240,7 +240,6 @@ TEST(KeyerPanelsScenario, AltZeroThenOSetsTheLetterForZero) {
 namespace {
 
 TEST(EditPttDelay, RefusesMoreThan500AndScalesTheAcceptedDelay) {
-  constexpr std::uint8_t kDel[] = {0, key::kDel};
   struct Case {
     const char* name;
     std::vector<std::uint8_t> keys;
@@ -248,8 +247,7 @@ TEST(EditPttDelay, RefusesMoreThan500AndScalesTheAcceptedDelay) {
     std::uint32_t units;  // at calibration 125
     bool closed;
   };
-  std::vector<std::uint8_t> cleared(std::begin(kDel), std::end(kDel));
-  cleared.insert(cleared.end(), std::begin(kDel), std::end(kDel));
+  const std::vector<std::uint8_t> cleared = {0, key::kDel, 0, key::kDel};
   auto after = [&](std::vector<std::uint8_t> keys) {
     std::vector<std::uint8_t> all = cleared;
     all.insert(all.end(), keys.begin(), keys.end());
