@@ -54,38 +54,7 @@ cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
 
 # --- first start: every step of the setup -------------------------------
 start
-wait_for "ТАМРОД"
-keys Enter                       # contest title as offered
-wait_for "CW   PH"
-keys Enter                       # phone, as offered
-wait_for "участника :"
-type_text "ra3abc"               # letters are upper-cased
-keys Enter
-wait_for "log is not found. OK?"
-keys Enter
-wait_for "CHECK LOG"
-keys Enter                       # SOAB
-wait_for "LOW POWER"
-keys Down Enter                  # low power
-wait_for "QTH     :"
-type_text "Moscow"
-keys Enter
-wait_for "Y/N"
-keys N
-type_text "ko85"
-keys Enter
-wait_for "Name 1  :"
-type_text "Ivan Petrov"
-keys Enter Enter                 # one operator
-wait_for "Address :"
-type_text "Lenina 1"
-keys Enter Enter                 # one address line
-wait_for "E-Mail  :"
-type_text "op@example.org"
-keys Enter
-wait_for "Club    :"
-type_text "Radio club"
-keys Enter
+setup_station ph "op@example.org" "Radio club"
 wait_for "WRITELOG"
 keys Down Enter                  # WRITELOG; phone has no keying port step
 wait_for "Sent NR :"

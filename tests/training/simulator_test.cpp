@@ -461,6 +461,8 @@ struct ReplyCase {
   const char* heard;
   int next;
   bool ends;
+  const char* ownCall = "UA3AAA";
+  const char* replyExchange = "T45 KO85";
 };
 
 TEST(SimReply, AnswersByStateAndDrawWithTheNextState) {
@@ -474,6 +476,9 @@ TEST(SimReply, AnswersByStateAndDrawWithTheNextState) {
       {7, 9, "QSL TEST UA3ABCD", 0, true},
       // 19 characters: the last is cut.
       {7, 15, "CFM GL UA3ABCD TES", 0, true},
+      // But never inside the exchange, on which the operator is judged: a
+      // long own call and a four-digit serial make 19 characters too.
+      {5, 9, "UA3ABC/P9 1045 KO85", 6, false, "UA3ABC/P9", "1045 KO85"},
       // States that want no answer get none.
       {2, 0, "", 2, false},               {4, 0, "", 4, false},
       {6, 0, "", 6, false},               {8, 0, "", 8, false},
@@ -483,14 +488,14 @@ TEST(SimReply, AnswersByStateAndDrawWithTheNextState) {
     ContestSettings& st = Settings();
     st.operatingMode = kTraining;
     st.emissionMode = kCw;
-    st.ownCall = "UA3AAA";
+    st.ownCall = c.ownCall;
     BuildMorseTable();
     gKeyer.MeasuredCentis = 300;
     FillDotTable();
     SimStationRecord& sim = gShell.Pass.SimStation;
     sim.call = sim.generatedCall = "UA3ABCD";
     sim.expectedExchange = "045KO85";
-    sim.replyExchange = "T45 KO85";
+    sim.replyExchange = c.replyExchange;
     sim.toneHz = 650;
     gShell.Pass.SimSpeedStep = 9;
     gKeyer.CwState = c.state;
@@ -510,31 +515,6 @@ TEST(SimReply, AnswersByStateAndDrawWithTheNextState) {
     }
     EXPECT_TRUE(sc.fake.port.writes.empty()) << label;
   }
-}
-
-TEST(SimReply, AnAnswerWithTheExchangeKeepsItWholeBeyondEighteenCharacters) {
-  // A long own call and a four-digit serial make 19 characters; cutting the
-  // locator's last digit would mark the operator wrong for what was not sent.
-  Scenario sc;
-  ContestSettings& st = Settings();
-  st.operatingMode = kTraining;
-  st.emissionMode = kCw;
-  st.ownCall = "UA3ABC/P9";
-  BuildMorseTable();
-  gKeyer.MeasuredCentis = 300;
-  FillDotTable();
-  SimStationRecord& sim = gShell.Pass.SimStation;
-  sim.call = sim.generatedCall = "UA3ABCD";
-  sim.expectedExchange = "1045KO85";
-  sim.replyExchange = "1045 KO85";
-  sim.toneHz = 650;
-  gShell.Pass.SimSpeedStep = 9;
-  gKeyer.CwState = 5;
-  sc.fake.random.script = {9};
-  SimReply();
-  EXPECT_EQ(morse::Texts(morse::Transmissions(sc.fake.speaker.events, 650, {Training::Unit(9)})),
-            (Texts{"UA3ABC/P9 1045 KO85"}));
-  EXPECT_EQ(gKeyer.CwState, 6);
 }
 
 TEST(SimReply, TheStationIsHeardWithTheSidetoneOffAndNotInPhone) {

@@ -77,22 +77,27 @@ type_text() {
   sleep 0.2
 }
 
-# A fresh start's setup for RA3ABC in CW (SOAB LP, Moscow, KO85, one operator
-# and one address line, no e-mail or club), up to the operating-mode list.
-setup_cw_station() {
+# A fresh start's setup for RA3ABC (SOAB LP, Moscow, KO85, one operator and
+# one address line) in CW or PH ($1), with the e-mail $2 and the club $3 (none
+# when not given), up to the operating-mode list.
+setup_station() {
   wait_for "ТАМРОД"
-  keys Enter
+  keys Enter                       # contest title as offered
   wait_for "CW   PH"
-  keys Left Enter                  # CW
+  if [ "$1" = cw ]; then
+    keys Left Enter
+  else
+    keys Enter                     # phone, as offered
+  fi
   wait_for "участника :"
   type_text "ra3abc"
   keys Enter
   wait_for "log is not found. OK?"
   keys Enter
   wait_for "CHECK LOG"
-  keys Enter
+  keys Enter                       # SOAB
   wait_for "LOW POWER"
-  keys Down Enter
+  keys Down Enter                  # low power
   wait_for "QTH     :"
   type_text "Moscow"
   keys Enter
@@ -102,16 +107,19 @@ setup_cw_station() {
   keys Enter
   wait_for "Name 1  :"
   type_text "Ivan Petrov"
-  keys Enter Enter
+  keys Enter Enter                 # one operator
   wait_for "Address :"
   type_text "Lenina 1"
-  keys Enter Enter
+  keys Enter Enter                 # one address line
   wait_for "E-Mail  :"
+  [ -n "${2:-}" ] && type_text "$2"
   keys Enter
   wait_for "Club    :"
+  [ -n "${3:-}" ] && type_text "$3"
   keys Enter
   wait_for "OPERATING"
 }
+setup_cw_station() { setup_station cw; }
 
 # Alt+X and "y": tamrod ends, and the pane's command writes its exit code,
 # which must be 0.
