@@ -21,6 +21,7 @@
 #include "shell/shell_data.h"
 #include "stations/station_list.h"
 #include "support/morse_decode.h"
+#include "support/live_station.h"
 #include "support/scenario.h"
 
 namespace {
@@ -33,34 +34,7 @@ constexpr const char* kMessages =
 // 40 ms PTT lead; the messages above; serial 1.
 struct CwContest {
   explicit CwContest(int mode = kOperating, int emission = kCw) {
-    ContestSettings& st = Settings();
-    st.ownCall = "UA3AAA";
-    st.locator = "KO85";
-    st.operatingMode = static_cast<std::int8_t>(mode);
-    st.emissionMode = static_cast<std::int8_t>(emission);
-    st.band = 4;
-    st.speedIndex = 14;
-    st.pttDelayMs = 40;
-    st.calibration = 100;
-    StepSerial(0, false);
-    LocatorToRadians("KO85", gScoring.OwnLatitude, gScoring.OwnLongitude);
-    sc.fake.files.Put("Stns.lst", "UA3ABC\r\nUA3ABD\r\nUA9XX\r\n");
-    sc.fake.files.Put("Texts.lst", kMessages);
-    // Long enough for any message to end before the run stops.
-    sc.fake.keyboard.SetIdleLimitMs(20000);
-    BuildKeyTable();
-    BuildMorseTable();
-    ReadMessageFile();
-    LoadStationList();
-    gKeyer.MeasuredCentis = 300;
-    FillDotTable();
-    ScaleTimings();
-    SetKeyingPort(1, nullptr);
-    sc.fake.port.writes.clear();
-    gShell.BarColour = 0;
-    DrawMainScreen();
-    FormDate();
-    gShell.LoopRequest = 3;
+    StartLiveCwStation(sc, mode, emission, "UA3ABC\r\nUA3ABD\r\nUA9XX\r\n", kMessages);
   }
   void Run() {
     const RunResult r = sc.RunPart([] {

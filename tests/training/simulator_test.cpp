@@ -24,6 +24,7 @@
 #include "shell/program.h"
 #include "shell/shell_data.h"
 #include "stations/station_list.h"
+#include "support/live_station.h"
 #include "support/scenario.h"
 #include "support/tone_decode.h"
 
@@ -47,37 +48,9 @@ const std::string kHeader =
 // UA3ABC (in that order); simulated stations from step 19 down.
 struct Training {
   Training() {
-    ContestSettings& st = Settings();
-    st.ownCall = "UA3AAA";
-    st.locator = "KO85";
-    st.operatingMode = kTraining;
-    st.emissionMode = kCw;
-    st.band = 4;
-    st.speedIndex = 14;
-    st.simSpeedIndex = 19;
-    st.pttDelayMs = 40;
-    st.calibration = 100;
-    st.serialNumber = 50;
-    StepSerial(0, false);
-    LocatorToRadians("KO85", gScoring.OwnLatitude, gScoring.OwnLongitude);
-    sc.fake.files.Put("Stns.lst", "UA3ABC\r\nUA2FAA\r\nRA9XX\r\n");
-    sc.fake.files.Put("Texts.lst", kMessages);
-    sc.fake.keyboard.SetIdleLimitMs(20000);
-    BuildKeyTable();
-    BuildMorseTable();
-    ReadMessageFile();
-    LoadStationList();
-    gKeyer.MeasuredCentis = 300;
-    FillDotTable();
-    ScaleTimings();
-    SetKeyingPort(1, nullptr);
-    OpenMistakesList();
-    gShell.BarColour = 0;
-    DrawMainScreen();
-    FormDate();
-    // As after a logged contact: the first pass raises the serial number
-    // that the main screen lowered.
-    gShell.LoopRequest = 3;
+    Settings().simSpeedIndex = 19;
+    Settings().serialNumber = 50;
+    StartLiveCwStation(sc, kTraining, kCw, "UA3ABC\r\nUA2FAA\r\nRA9XX\r\n", kMessages);
   }
   void Script(std::deque<int> values) { sc.fake.random.script = std::move(values); }
   void Run() {
