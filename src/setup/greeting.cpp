@@ -4,21 +4,15 @@
 
 #include "platform/cp866.h"
 #include "platform/platform.h"
+#include "platform/setting_lines.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
-#include "shell/text_lines.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
 
 namespace {
 
 constexpr std::size_t kGreetingNameWidth = 15;
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 // An address is one word of printable ASCII that fits the line.
 bool ValidAddress(std::string_view s) {
@@ -33,15 +27,14 @@ bool ValidAddress(std::string_view s) {
 void LoadAddressFile() {
   const std::optional<std::string> content = Sys().files->ReadFile(kAddressFileName);
   if (!content) return;
-  for (const std::string& raw : SplitTextLines(*content)) {
-    const std::string_view line = Trimmed(raw);
-    const std::size_t equals = line.find('=');
-    if (line.empty() || line.front() == '#' || line.front() == ';' || equals == std::string_view::npos) continue;
-    const std::string name = UpperCase(Trimmed(line.substr(0, equals)));
-    const std::string_view value = Trimmed(line.substr(equals + 1));
-    if (!ValidAddress(value)) continue;
-    if (name == "CW") gSetup.CwLogAddress = value;
-    if (name == "PH") gSetup.PhoneLogAddress = value;
+  // Ctrl+Z ends a text file, as it did for the DOS readers of this file.
+  const std::string_view text = std::string_view(*content).substr(0, content->find('\x1A'));
+  // Lines the program cannot use are passed over without a word: the
+  // placeholders stay shown, which tells the operator what to put there.
+  for (const SettingLine& line : ParseSettingLines(kAddressFileName, text, "VALUE", "#;", true).lines) {
+    if (!ValidAddress(line.value)) continue;
+    if (line.name == "CW") gSetup.CwLogAddress = line.value;
+    if (line.name == "PH") gSetup.PhoneLogAddress = line.value;
   }
 }
 
