@@ -16,10 +16,7 @@ set -u
 e2e_name=keying
 . "$(dirname "$(realpath "$0")")/lib/session.bash"
 shim="$(dirname "$bin")/libmodem_shim.so"
-if [ ! -f "$shim" ]; then
-  echo "SKIP: libmodem_shim.so not built"
-  exit 0
-fi
+[ -f "$shim" ] || skip "libmodem_shim.so not built"
 log="$work/lines.log"
 unplugged="$work/unplugged"
 on_fail() { [ -s "$log" ] && tail -n 20 "$log"; }

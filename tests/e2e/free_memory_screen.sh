@@ -8,7 +8,7 @@ set -u
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux not installed"
-  exit 0
+  exit 77  # ctest's SKIP_RETURN_CODE
 fi
 [ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
 bin=$(realpath "$1")

@@ -267,7 +267,7 @@ class SpeakerWav : public ::testing::Test {
 
 TEST_F(SpeakerWav, TonesComeOutOnPitchOnTimeAndWithoutClicks) {
   RealSpeaker speaker;
-  if (!speaker.Open() && speaker.Notice().find("built without") != std::string::npos) GTEST_SKIP();
+  if (!speaker.Open() && speaker.Notice().find("built without") != std::string::npos) GTEST_SKIP() << speaker.Notice();
   ASSERT_EQ(speaker.Notice(), "");
 
   // Sound(hz) or NoSound (0) at planned moments. The speaker stamps each

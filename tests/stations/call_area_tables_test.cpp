@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <deque>
+#include <ostream>
 #include <string>
 
 #include "support/scenario.h"
@@ -15,6 +17,16 @@ struct GuessCase {
   const char* locator;
   std::size_t drawsLeft = 0;
 };
+
+// Named by the case: the call and the locator it gives ("R2AA_KO04").
+std::string CaseName(const ::testing::TestParamInfo<GuessCase>& info) {
+  std::string name = *info.param.call ? info.param.call : "empty";
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name + "_" + info.param.locator;
+}
+
+void PrintTo(const GuessCase& c, std::ostream* os) { *os << '"' << c.call << "\" -> " << c.locator; }
 
 class GuessLocatorTest : public ::testing::TestWithParam<GuessCase> {
  protected:
@@ -46,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         // No digit, or a digit without a letter after it: the national default.
         GuessCase{"RAEM", {9, 0}, "LO90"}, GuessCase{"R3", {9, 0}, "LO90"}, GuessCase{"R", {9, 0}, "LO90"},
         // The first digit decides: a digit after it is no letter.
-        GuessCase{"R23A", {9, 0}, "LO90"}, GuessCase{"RA22", {9, 0}, "LO90"}));
+        GuessCase{"R23A", {9, 0}, "LO90"}, GuessCase{"RA22", {9, 0}, "LO90"}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Prefixes, GuessLocatorTest,
@@ -64,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         GuessCase{"LY2BB", {2, 2}, "KO26"},
         // Prefixes in neither table.
         GuessCase{"DL1ABC", {}, "KO74"}, GuessCase{"UJ8A", {}, "KO74"}, GuessCase{"U", {}, "KO74"},
-        GuessCase{"", {}, "KO74"}, GuessCase{"ra1a", {}, "KO74"}));
+        GuessCase{"", {}, "KO74"}, GuessCase{"ra1a", {}, "KO74"}),
+    CaseName);
 
 // Unscripted draws of every prefix row stay inside its ranges and never give
 // KO04.

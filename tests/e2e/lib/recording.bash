@@ -3,21 +3,24 @@
 # beside the binary reads back. Sourced after session.bash.
 
 decoder="$(dirname "$bin")/cw_wav_decode"
-if [ ! -x "$decoder" ]; then
-  echo "SKIP: cw_wav_decode not built (needs libcw-dev)"
-  exit 0
-fi
+[ -x "$decoder" ] || skip "cw_wav_decode not built (needs libcw-dev)"
 wav="$work/out.wav"
 wav_size() { stat -c %s "$wav" 2>/dev/null || echo 0; }
 
-# The real tamrod in the tmux session "run", its sound going into the WAV:
-# the file plugin stands in for the whole ALSA configuration, so no sound
-# server or card can take the default device. The exit code goes to
-# $work/exit, standard error to $work/stderr.
-start_recorded() {
-  cat >"$work/asound.conf" <<EOF
+# The file plugin stands in for the whole ALSA configuration, so no sound
+# server or card can take the default device. Where it cannot be opened
+# (tamrod built without sound, the plugin missing) nothing can be recorded.
+cat >"$work/asound.conf" <<EOF
 pcm.!default { type file; slave.pcm { type null }; file "$wav"; format "wav" }
 EOF
+probe="$(dirname "$bin")/sound_probe"
+[ -x "$probe" ] || skip "sound_probe not built"
+why=$(ALSA_CONFIG_PATH="$work/asound.conf" "$probe") || skip "no sound can be recorded here: $why"
+rm -f "$wav"
+
+# The real tamrod in the tmux session "run", its sound going into the WAV.
+# The exit code goes to $work/exit, standard error to $work/stderr.
+start_recorded() {
   new_session run 80 25 \
     "cd '$work' && ALSA_CONFIG_PATH='$work/asound.conf' LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
     fail "tmux did not start"

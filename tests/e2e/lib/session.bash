@@ -3,10 +3,13 @@
 # in a temporary working directory removed at the end. A script sets
 # e2e_name, then sources this with the tamrod binary as $1.
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux not installed"
-  exit 0
-fi
+# A test that cannot run here says why and ends with the code that ctest
+# reports as skipped (SKIP_RETURN_CODE), never as passed.
+skip() {
+  echo "SKIP: $1"
+  exit 77
+}
+command -v tmux >/dev/null 2>&1 || skip "tmux not installed"
 [ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 path/to/tamrod"; exit 2; }
 bin=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
