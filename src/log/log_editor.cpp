@@ -1,6 +1,7 @@
 #include "log/log_editor.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "log/dupe_check.h"
 #include "log/qso_data.h"
@@ -304,21 +305,90 @@ std::string ZeroFilledSent(std::string_view word) {
   return PadRight(sent, 8);
 }
 
-bool StoreEditedLine(int n, const std::string& line) {
-  std::string rest = Cut(line + std::string(40, ' '), kEditLineMax);
-  const std::string band = Cut(PadRight(NextWord(rest), 3), 3);
-  const std::string mode = Cut(PadRight(NextWord(rest), 2), 2);
-  const std::string time = PadRight(NextWord(rest), 5);
-  const std::string call = NextWord(rest);
-  const std::string sent = ZeroFilledSent(NextWord(rest));
-  const std::string rcvd = Cut(PadRight(NextWord(rest), 8), 8);
-  if (call < "1") {
-    RemoveQso(n);
-    return true;
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The band labels of the edit line, "00" for a frequency of no band.
+bool IsBandWord(std::string_view w) {
+  for (std::string_view label : BandLabel) {
+    while (label.ends_with(' ')) label.remove_suffix(1);
+    if (!label.empty() && w == label) return true;
   }
-  ReplaceQsoColumns(n, band + mode + time.substr(0, 2) + time.substr(3, 2) + PadRight(call, 10) + sent + rcvd);
   return false;
 }
+
+bool IsModeWord(std::string_view w) { return w == "CW" || w == "PH"; }
+
+// Hour and minute as the log writes them: 00:00 to 23:59.
+bool IsTimeWord(std::string_view w) {
+  if (w.size() != 5 || w[2] != ':') return false;
+  for (std::size_t i : {0u, 1u, 3u, 4u})
+    if (!IsDigit(w[i])) return false;
+  return (w[0] - '0') * 10 + (w[1] - '0') <= 23 && w[3] <= '5';
+}
+
+// A callsign holds a letter and a digit (or "?"), and none begins with two
+// digits, while every exchange does: its serial number has three.
+bool IsCallWord(std::string_view w) {
+  bool digit = false, letter = false;
+  for (char c : w) {
+    digit = digit || IsDigit(c) || c == '?';
+    letter = letter || (c >= 'A' && c <= 'Z');
+  }
+  return digit && letter && !(w.size() >= 2 && IsDigit(w[0]) && IsDigit(w[1]));
+}
+
+}  // namespace
+
+LineStore StoreEditedLine(int n, const std::string& line, std::string* notice) {
+  auto refuse = [&](const char* what) {
+    if (notice) *notice = what;
+    return LineStore::kRefused;
+  };
+  auto remove = [&] {
+    RemoveQso(n);
+    return LineStore::kDeleted;
+  };
+  std::string rest = Cut(line + std::string(40, ' '), kEditLineMax);
+  std::vector<std::string> words;
+  for (std::string w = NextWord(rest); !w.empty(); w = NextWord(rest)) words.push_back(w);
+  // Ctrl+Y and Alt+Y leave nothing.
+  if (words.empty()) return remove();
+  words.resize(std::max<std::size_t>(words.size(), 3));
+  if (!IsBandWord(words[0])) return refuse("BAND?");
+  if (!IsModeWord(words[1])) return refuse("MODE?");
+  if (!IsTimeWord(words[2])) return refuse("TIME?");
+  // The call erased: what follows the time are the two exchanges (or
+  // fewer), and the first of them is no callsign.
+  const std::size_t after = words.size() - 3;
+  if (after == 0 || (after <= 2 && !IsCallWord(words[3]))) return remove();
+  if (words.size() > 6) return refuse("LINE?");
+  if (!IsCallWord(words[3])) return refuse("CALL?");
+  words.resize(6);
+
+  const std::string band = Cut(PadRight(words[0], 3), 3);
+  const std::string& time = words[2];
+  const std::string sent = ZeroFilledSent(words[4]);
+  const std::string rcvd = Cut(PadRight(words[5], 8), 8);
+  ReplaceQsoColumns(n, band + words[1] + time.substr(0, 2) + time.substr(3, 2) + PadRight(words[3], 10) + sent + rcvd);
+  return LineStore::kStored;
+}
+
+namespace {
+
+constexpr int kNoticeCol = 49, kNoticeRow = 21;
+
+// A refused line: a beep and its notice where the entry line says "CALL?".
+void ShowRefusal(const std::string& notice) {
+  Beep();
+  OpenWindow(kNoticeCol, kNoticeRow, kNoticeCol + 5, kNoticeRow, 4, 15);
+  Screen().Write(notice);
+}
+
+void ClearRefusal() { OpenWindow(kNoticeCol, kNoticeRow, kNoticeCol + 5, kNoticeRow, gShell.TextColour, gShell.PanelColour); }
+
+}  // namespace
 
 void EditLog() {
   if (gQso.QsoCount <= 0) return;
@@ -333,6 +403,7 @@ void EditLog() {
   e.col = gQso.ActiveField == 1 ? gQso.CursorPos + 16 : gQso.CursorPos + 36;
   e.top = gQso.QsoCount - kBottomRow;
   e.row = kBottomRow;
+  bool refused = false;
 
   while (!e.done) {
     DrawEditorList(e.top);
@@ -348,18 +419,35 @@ void EditLog() {
       e.lineChanged = false;
       e.movedUp = false;
       const int top = e.top, row = e.row;
-      while (e.top == top && e.row == row && !e.done) {
-        DrawEditLine(e);
-        const std::uint8_t first = ReadKey();
-        if (first == 0) {
-          LogEditorKey(e, true, ReadKey());
-        } else {
-          LogEditorKey(e, false, static_cast<std::uint8_t>(UpCase(static_cast<char>(first))));
+      LineStore stored = LineStore::kStored;
+      for (;;) {
+        while (e.top == top && e.row == row && !e.done) {
+          DrawEditLine(e);
+          const std::uint8_t first = ReadKey();
+          if (refused) {
+            ClearRefusal();
+            refused = false;
+          }
+          if (first == 0) {
+            LogEditorKey(e, true, ReadKey());
+          } else {
+            LogEditorKey(e, false, static_cast<std::uint8_t>(UpCase(static_cast<char>(first))));
+          }
         }
+        if (!e.lineChanged) break;
+        std::string notice;
+        stored = StoreEditedLine(n, e.line, &notice);
+        if (stored != LineStore::kRefused) break;
+        // The cursor stays on the line until it can be stored.
+        ShowRefusal(notice);
+        refused = true;
+        e.top = top;
+        e.row = row;
+        e.done = false;
       }
       if (!e.lineChanged) continue;
       e.logChanged = true;
-      if (StoreEditedLine(n, e.line)) {
+      if (stored == LineStore::kDeleted) {
         if (gQso.QsoCount == 0) {
           e.done = true;
           break;
@@ -391,11 +479,16 @@ void UndeleteQso() {
                     Heap().LargestFreeBlock() >= kQsoRecordBytes;
   if (!gQso.UndeleteBuffer.empty() && room) {
     if (LogEditAllowed()) {
-      AppendRecordText(gQso.UndeleteBuffer);
+      // Back in its place: a contact the log editor removed may have stood
+      // anywhere in the log.
+      const int position = gQso.UndeletePosition;
+      InsertRecordText(position >= 1 && position <= gQso.QsoCount ? position : gQso.QsoCount + 1,
+                       gQso.UndeleteBuffer);
       RewriteLog();
     } else {
       RemoveEditBar();
     }
   }
   gQso.UndeleteBuffer.clear();
+  gQso.UndeletePosition = 0;
 }

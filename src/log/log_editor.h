@@ -39,9 +39,14 @@ std::string NextWord(std::string& line);
 // The sent exchange of an edited line: the word completed with zeros by its
 // length, then blanks to 8 characters.
 std::string ZeroFilledSent(std::string_view word);
-// Stores the edited line for contact n, read back word by word. A missing
-// callsign (or one that sorts before "1") removes the contact; true then.
-bool StoreEditedLine(int n, const std::string& line);
+// What became of an edited line.
+enum class LineStore { kStored, kDeleted, kRefused };
+// Stores the edited line for contact n, read back word by word. A blank
+// line or a missing callsign removes the contact (Alt+U brings it back). A
+// line the log could not carry is refused and the record left as it was:
+// a band, mode or time word that is none of the log's ("TIME?" and the
+// like in *notice), a call that is no callsign, or a field split in two.
+LineStore StoreEditedLine(int n, const std::string& line, std::string* notice = nullptr);
 
 // Alt+Y, Ctrl+Y: the newest contact goes into the undelete buffer.
 void DeleteLastQso();

@@ -14,6 +14,10 @@ struct QsoData {
   int QsoCount = 0;
   std::uint16_t QsoCapacity = 0;
   std::string UndeleteBuffer;
+  // Where the contact in the undelete buffer stood in the log (1-based):
+  // the log editor removes contacts from anywhere, and Alt+U puts them back
+  // in their place.
+  int UndeletePosition = 0;
 
   // The entry line.
   std::string CallField;        // up to 10

@@ -17,13 +17,16 @@ bool RoomForRecord() {
   return gQso.QsoCount < kMaxQsos && Heap().LargestFreeBlock() >= kQsoRecordBytes;
 }
 
-void Append(std::string text) {
+void Insert(std::size_t at, std::string text) {
   Heap().Allocate(kQsoRecordBytes);
   // A record holds at most 52 characters.
   text.resize(std::min<std::size_t>(text.size(), 52));
-  gQso.QsoLog.push_back(std::move(text));
+  gQso.QsoLog.insert(gQso.QsoLog.begin() + static_cast<std::ptrdiff_t>(std::min(at, gQso.QsoLog.size())),
+                     std::move(text));
   gQso.QsoCount = static_cast<int>(gQso.QsoLog.size());
 }
+
+void Append(std::string text) { Insert(gQso.QsoLog.size(), std::move(text)); }
 }  // namespace
 
 void AppendQsoRecord(std::string_view date) {
@@ -51,16 +54,17 @@ void AppendRecordText(std::string_view text) {
   Append(std::string(text));
 }
 
-void RemoveLastQso() {
-  if (gQso.QsoCount <= 0) return;
-  gQso.UndeleteBuffer = gQso.QsoLog.back();
-  gQso.QsoLog.pop_back();
-  Heap().Release(kQsoRecordBytes);
-  gQso.QsoCount = static_cast<int>(gQso.QsoLog.size());
+void InsertRecordText(int i, std::string_view text) {
+  if (!RoomForRecord() || i < 1) return;
+  Insert(static_cast<std::size_t>(i - 1), std::string(text));
 }
+
+void RemoveLastQso() { RemoveQso(gQso.QsoCount); }
 
 void RemoveQso(int i) {
   if (i < 1 || i > gQso.QsoCount) return;
+  gQso.UndeleteBuffer = QsoRecordAt(i);
+  gQso.UndeletePosition = i;
   gQso.QsoLog.erase(gQso.QsoLog.begin() + (i - 1));
   Heap().Release(kQsoRecordBytes);
   gQso.QsoCount = static_cast<int>(gQso.QsoLog.size());

@@ -35,11 +35,15 @@ std::string& QsoRecordAt(int i);
 // band, mode, time, call, sent and received exchange, points and new field.
 // Does nothing when the log is full or the heap has no room for a record.
 void AppendQsoRecord(std::string_view date);
-// Appends a ready record text (undelete).
+// Appends a ready record text.
 void AppendRecordText(std::string_view text);
+// Puts a ready record text in at position i (1..QsoCount + 1), the later
+// records moving down one.
+void InsertRecordText(int i, std::string_view text);
 // Moves the last record into the undelete buffer.
 void RemoveLastQso();
-// Removes record i and closes the gap.
+// Removes record i, closes the gap and keeps the record and its place in
+// the undelete buffer.
 void RemoveQso(int i);
 // Overwrites columns 11-45 of record i, keeping the date and columns 46-49.
 void ReplaceQsoColumns(int i, std::string_view columns11to45);

@@ -17,6 +17,7 @@
 #include "logfile/qso_line.h"
 #include "logfile/qso_registration.h"
 #include "platform/platform.h"
+#include "scoring/locator.h"
 #include "scoring/qso_score.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
@@ -236,6 +237,21 @@ void WriteMissingLogFromMemory(const std::string& logName) {
   gQso.NewFieldText = field;
   PutNewLogInPlace();
   gLogFile.RewritingMissingLog = false;
+}
+
+// The distance beside the QSO list belongs to the last contact, as after
+// logging it; it goes with the last contact.
+void ShowLastContactDistance() {
+  std::string locator;
+  if (gQso.QsoCount > 0) {
+    std::string rcvd(RecordColumn(PadRight(QsoRecordAt(gQso.QsoCount), kQsoRecordLength), kRcvdExchange));
+    locator = NormaliseExchange(rcvd);
+  }
+  if (IsValidLocator(locator)) {
+    DistanceKm(locator, true);
+  } else {
+    OpenWindow(56, 20, 80, 20, gShell.PanelColour, gShell.TextColour);
+  }
 }
 
 void DiscardPendingKeys() {
@@ -460,5 +476,6 @@ bool RewriteLog() {
     StepSerial(0, true);
   }
   ShowBandChanges();
+  ShowLastContactDistance();
   return true;
 }

@@ -12,6 +12,7 @@
 #include "logfile/logfile_data.h"
 #include "scoring/scoring_data.h"
 #include "shell/key_map.h"
+#include "shell/program.h"
 #include "shell/shell_data.h"
 #include "support/scenario.h"
 
@@ -179,7 +180,7 @@ TEST(LogEditorKeys, RowsAndPages) {
 
 // --- storing a line ----------------------------------------------------------
 
-TEST(LogEditorStore, WordsZerosAndDeletion) {
+TEST(LogEditorStore, WordsAndZeros) {
   const std::vector<std::pair<std::string, std::string>> sent = {
       {"", "000000  "},       {"5", "000005  "},      {"15", "001005  "},     {"123", "001023  "},
       {"1234", "012034  "},   {"12345", "012345  "},  {"123456", "123456  "}, {"001KO85", "001KO85 "},
@@ -196,19 +197,73 @@ TEST(LogEditorStore, WordsZerosAndDeletion) {
   EXPECT_EQ(NextWord(line), "X");
   EXPECT_EQ(NextWord(line), "");
   EXPECT_EQ(line, "");
+}
 
+// What an edited line becomes: the contact's new columns 11-45, a deletion,
+// or a refusal with its notice, the record then left as it was.
+TEST(LogEditorStore, AnEditedLineIsStoredDeletedOrRefused) {
+  constexpr LineStore kStored = LineStore::kStored, kDeleted = LineStore::kDeleted, kRefused = LineStore::kRefused;
+  struct Case {
+    const char* line;
+    LineStore want;
+    const char* columns;  // stored: columns 11-45; refused: the notice
+  };
+  const std::vector<Case> cases = {
+      // Shifted fields are found by words; the sent word gets its zeros.
+      {"7 PH 13:05  RA3ZZZ 15   4LO02", kStored, "7  PH1305RA3ZZZ    001005  4LO02   "},
+      {"00  CW 23:59    UA3AAA     106KO85  001KO86 ", kStored, "00 CW2359UA3AAA    106KO85 001KO86 "},
+      {"1.8 PH 00:00    UA3AAA     106KO85", kStored, "1.8PH0000UA3AAA    106KO85         "},
+      // An erased call deletes the contact whatever the sent serial: the
+      // exchanges never move up into the call.
+      {"14  CW 12:00               106KO85  001KO86 ", kDeleted, ""},
+      {"14  CW 12:00    106KO85  001KO86", kDeleted, ""},
+      {"14  CW 12:00               023KO85  001KO86 ", kDeleted, ""},
+      {"14  CW 12:00    1234KO85", kDeleted, ""},
+      {"14  CW 12:00", kDeleted, ""},
+      {"", kDeleted, ""},
+      {"                                     ", kDeleted, ""},
+      // Band, mode and time words the log cannot carry.
+      {"17  CW 12:00    UA3AAA     106KO85  001KO86 ", kRefused, "BAND?"},
+      {"1.5 CW 12:00    UA3AAA     106KO85  001KO86 ", kRefused, "BAND?"},
+      {"14  CH 12:00    UA3AAA     106KO85  001KO86 ", kRefused, "MODE?"},
+      {"14  CW 1:14    UA3AAA     106KO85  001KO86 ", kRefused, "TIME?"},
+      {"14  CW 112:30    UA3AAA     106KO85  001KO86 ", kRefused, "TIME?"},
+      {"14  CW 184    UA3AAA     106KO85  001KO86 ", kRefused, "TIME?"},
+      {"14  CW 18:4    UA3AAA     106KO85  001KO86 ", kRefused, "TIME?"},
+      {"14  CW 24:00    UA3AAA     106KO85  001KO86 ", kRefused, "TIME?"},
+      {"14  CW 12:60    UA3AAA     106KO85  001KO86 ", kRefused, "TIME?"},
+      {"14  CW 12::00    UA3AAA     106KO85  001KO86 ", kRefused, "TIME?"},
+      // A mangled time with the call erased is refused, not deleted.
+      {"14  CW 1:00               106KO85  001KO86 ", kRefused, "TIME?"},
+      // A blank typed into a field splits it: the words after it would move.
+      {"14  CW 12:00    UA 3AAA     106KO85  001KO86 ", kRefused, "LINE?"},
+      {"14  CW 12:00    123        106KO85  001KO86 ", kRefused, "CALL?"},
+  };
   Scenario sc;
-  AppendRecordText("2026-12-2214 CW1200UA3AAA    001KO85 001KO86 31KO");
-  AppendRecordText("2026-12-2214 CW1201UA3BBB    002KO85 002KO93 35KO");
-  // Shifted fields are found by words; the date and columns 46-49 stay.
-  EXPECT_FALSE(StoreEditedLine(1, "7 PH 13:05  RA3ZZZ 15   4LO02"));
-  EXPECT_EQ(QsoRecordAt(1), "2026-12-227  PH1305RA3ZZZ    001005  4LO02   31KO");
-  // A line without a callsign deletes the contact.
-  EXPECT_TRUE(StoreEditedLine(1, "14  CW 12:00"));
-  ASSERT_EQ(gQso.QsoCount, 1);
-  EXPECT_EQ(RecordColumn(QsoRecordAt(1), kCall), "UA3BBB    ");
-  EXPECT_TRUE(StoreEditedLine(1, std::string(37, ' ')));
-  EXPECT_EQ(gQso.QsoCount, 0);
+  const std::string record = "2026-12-2214 CW1200UA3AAA    106KO85 001KO86 31KO";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    gQso.QsoLog.clear();
+    gQso.QsoCount = 0;
+    AppendRecordText(record);
+    AppendRecordText("2026-12-2214 CW1201UA3BBB    107KO85 002KO93 35KO");
+    std::string notice;
+    EXPECT_EQ(StoreEditedLine(1, c.line, &notice), c.want);
+    if (c.want == kStored) {
+      EXPECT_EQ(QsoRecordAt(1), record.substr(0, 10) + c.columns + "31KO");
+    }
+    if (c.want == kDeleted) {
+      ASSERT_EQ(gQso.QsoCount, 1);
+      EXPECT_EQ(RecordColumn(QsoRecordAt(1), kCall), "UA3BBB    ");
+      // Alt+U brings it back.
+      EXPECT_EQ(gQso.UndeleteBuffer, record);
+    }
+    if (c.want == kRefused) {
+      EXPECT_EQ(notice, c.columns);
+      EXPECT_EQ(QsoRecordAt(1), record);
+      EXPECT_EQ(gQso.QsoCount, 2);
+    }
+  }
 }
 
 // --- the editor on a log -----------------------------------------------------
@@ -318,6 +373,91 @@ TEST_F(LogEditorTest, BlankedLinesDeleteTheirContactsAndTheRowFollows) {
   EXPECT_EQ(Settings().sentExchange, "001KO85");
 }
 
+// From serial 100 on the sent exchange no longer sorts before "1": an
+// erased call must still delete the contact, and Alt+U bring it back to its
+// place.
+TEST_F(LogEditorTest, AnErasedCallDeletesTheContactAndAltUBringsItBack) {
+  Settings().serialNumber = 105;
+  StepSerial(0, false);
+  ThreeContacts();
+  const std::string log = Log();
+  // Up to UA3BBB (sent 106KO85), its call deleted letter by letter.
+  sc.Ext(key::kUp);
+  for (int i = 0; i < 6; ++i) sc.Ext(key::kDel);
+  sc.Type("\r");
+  ASSERT_FALSE(Edit().exited);
+  ASSERT_EQ(gQso.QsoCount, 2);
+  EXPECT_EQ(Call(1), "UA3AAA    ");
+  EXPECT_EQ(Call(2), "UA3CCC    ");
+  std::vector<std::string> lines = QsoLines(Log());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(44, 7), "107KO85");
+  EXPECT_EQ(Settings().sentExchange, "108KO85");
+
+  UndeleteQso();
+  ASSERT_EQ(gQso.QsoCount, 3);
+  EXPECT_EQ(Call(2), "UA3BBB    ");
+  EXPECT_EQ(Log(), log);
+  EXPECT_EQ(Settings().sentExchange, "108KO85");
+}
+
+TEST_F(LogEditorTest, ALineThatCannotBeReadBackKeepsTheCursorUntilItIsMended) {
+  ThreeContacts();
+  const std::string log = Log();
+  // Up to UA3BBB at 12:02; the second digit of the hour deleted, then Down
+  // and Enter: both refused, the cursor stays on the line.
+  sc.Ext(key::kUp).Ext(key::kLeft).Ext(key::kLeft).Ext(key::kLeft).Ext(key::kDel).Ext(key::kDown).Type("\r");
+  ASSERT_FALSE(Edit().exited);
+  EXPECT_TRUE(sc.fake.keyboard.Empty());
+  EXPECT_EQ(sc.Text(4, 19, 20), "14  CW 1:02    UA3BB");
+  EXPECT_EQ(sc.Text(49, 21, 6), "TIME? ");
+  EXPECT_EQ(Screen().CursorRow(), 19);
+  int beeps = 0;
+  for (const auto& ev : sc.fake.speaker.events) beeps += ev.hz == 444;
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(Log(), log);
+  EXPECT_EQ(QsoRecordAt(2).substr(15, 4), "1202");
+
+  // Once the hour has two digits again the line is stored and Enter leaves.
+  sc.fake.speaker.events.clear();
+  sc.Ext(key::kUp).Ext(key::kLeft).Ext(key::kLeft).Ext(key::kLeft).Ext(key::kDel).Ext(key::kDown).Type("3\r");
+  ASSERT_FALSE(Edit().exited);
+  EXPECT_TRUE(sc.fake.keyboard.Empty());
+  EXPECT_EQ(QsoRecordAt(2).substr(15, 4), "1302");
+  EXPECT_EQ(QsoLines(Log())[1].substr(25, 4), "1302");
+  EXPECT_EQ(sc.Text(49, 21, 6), "      ");
+  beeps = 0;
+  for (const auto& ev : sc.fake.speaker.events) beeps += ev.hz == 444;
+  EXPECT_EQ(beeps, 1);
+}
+
+// Whatever the editor stores is written so that the next start reads back
+// the same contacts: the same records, points and dupes included.
+TEST_F(LogEditorTest, WhatTheEditorStoresIsReadBackTheSame) {
+  LogContact("UA3AAA", "1KO86", 4, "18", "40");
+  LogContact("UA3BBB", "2KO93", 4, "18", "41");
+  LogContact("UA3AAA", "3KO86", 4, "18", "42");
+  LogContact("UA3CCC", "4LO02", 3, "18", "43");
+  for (const auto& [n, line] : std::vector<std::pair<int, std::string>>{
+           {1, "14  CW 18:04    UA3AAA     001KO85  001KO86 "},
+           {2, "00  PH 23:59    UA3BBB     2  "},
+           {4, "7 CW 00:00  UA3CCC/P 15 004LO02"}}) {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(StoreEditedLine(n, line), LineStore::kStored);
+  }
+  RewriteLog();
+  const std::vector<std::string> records = gQso.QsoLog;
+  ASSERT_EQ(RecordColumn(records[2], kPoints), " -");
+  const std::string log = Log();
+
+  ResetProgramState();
+  Heap().Reset();
+  logtest::SetUpStation();
+  logtest::StartWith(files(), &log);
+  EXPECT_EQ(gQso.QsoLog, records);
+  EXPECT_EQ(Log(), log);
+}
+
 TEST_F(LogEditorTest, LeavingWithoutAChangeWritesNothing) {
   ThreeContacts();
   const std::string log = Log();
@@ -348,6 +488,19 @@ TEST_F(LogEditorTest, DeleteLastThenUndeleteGivesTheSameLogAndSerial) {
   UndeleteQso();
   EXPECT_EQ(Log(), log);
   EXPECT_FALSE(files().Exists("RK3AWL.bak"));
+}
+
+// The distance beside the QSO list is the last contact's after a delete,
+// as after logging it; with no contact left it goes.
+TEST_F(LogEditorTest, TheDistanceShownFollowsTheLastContact) {
+  LogContact("UA3AAA", "1KO86", 4, "12", "01");
+  const std::string first = sc.Text(56, 20, 25);
+  LogContact("UA3BBB", "2LO02", 4, "12", "02");
+  ASSERT_NE(sc.Text(56, 20, 25), first);
+  DeleteLastQso();
+  EXPECT_EQ(sc.Text(56, 20, 25), first);
+  DeleteLastQso();
+  EXPECT_EQ(sc.Text(56, 20, 25), std::string(25, ' '));
 }
 
 TEST_F(LogEditorTest, UndeleteWithoutRoomStillEmptiesTheBuffer) {
