@@ -1,7 +1,8 @@
 // An existing log of any bytes read back at start-up, then written again
 // from memory by a rewrite: neither may crash or stop, every record keeps its
-// 49 columns, and each log written holds the header and one QSO line per
-// contact registered.
+// 49 columns (and at most an actual frequency after them, which lies in the
+// record's band or belongs to band 7), and each log written holds the header
+// and one QSO line per contact registered.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,8 +34,13 @@ std::size_t CountQsoLines(std::string_view text) {
 
 bool RecordsIntact() {
   if (static_cast<std::size_t>(gQso.QsoCount) != gQso.QsoLog.size()) return false;
-  for (const std::string& r : gQso.QsoLog)
-    if (r.size() != kQsoRecordLength) return false;
+  for (const std::string& r : gQso.QsoLog) {
+    if (r.size() < kQsoRecordLength || r.size() > kQsoRecordMaxLength) return false;
+    if (r.size() > kQsoRecordLength) {
+      const std::string kept(RecordColumn(r, kFrequency));
+      if (BandFromFrequencyText(kept) != RecordBand(r) || RecordFrequencyText(r) != kept) return false;
+    }
+  }
   return true;
 }
 

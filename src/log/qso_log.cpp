@@ -1,5 +1,7 @@
 #include "log/qso_log.h"
 
+#include <algorithm>
+
 #include "log/qso_data.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
@@ -8,6 +10,13 @@
 std::string_view RecordColumn(const std::string& record, QsoColumn column) {
   if (record.size() < column.first) return {};
   return std::string_view(record).substr(column.first - 1, column.width);
+}
+
+int RecordBand(const std::string& record) {
+  const std::string_view label = RecordColumn(record, kBand);
+  for (int b = 1; b <= 6; ++b)
+    if (label.starts_with(BandLabel[static_cast<std::size_t>(b)])) return b;
+  return 7;
 }
 
 std::string& QsoRecordAt(int i) { return gQso.QsoLog[static_cast<std::size_t>(i - 1)]; }
@@ -19,8 +28,7 @@ bool RoomForRecord() {
 
 void Insert(std::size_t at, std::string text) {
   Heap().Allocate(kQsoRecordBytes);
-  // A record holds at most 52 characters.
-  text.resize(std::min<std::size_t>(text.size(), 52));
+  text.resize(std::min(text.size(), kQsoRecordMaxLength));
   gQso.QsoLog.insert(gQso.QsoLog.begin() + static_cast<std::ptrdiff_t>(std::min(at, gQso.QsoLog.size())),
                      std::move(text));
   gQso.QsoCount = static_cast<int>(gQso.QsoLog.size());

@@ -24,9 +24,17 @@ struct QsoColumn {
 };
 inline constexpr QsoColumn kDate{1, 10}, kBand{11, 3}, kMode{14, 2}, kHour{16, 2}, kMinute{18, 2},
     kCall{20, 10}, kSentExchange{30, 8}, kRcvdExchange{38, 8}, kPoints{46, 2}, kNewField{48, 2};
+// After the 49 columns a record may carry the frequency column of its QSO
+// line, when that is an actual frequency ("14025") rather than the band's
+// own text; records without it are exactly 49 characters.
+inline constexpr QsoColumn kFrequency{50, 7};
+inline constexpr std::size_t kQsoRecordMaxLength = kQsoRecordLength + kFrequency.width;
 
 // The text of a column of a record (blank-padded as stored).
 std::string_view RecordColumn(const std::string& record, QsoColumn column);
+
+// The band 1..6 whose label the record's band column holds, 7 when none.
+int RecordBand(const std::string& record);
 
 // Record i, 1-based (1 = the oldest).
 std::string& QsoRecordAt(int i);

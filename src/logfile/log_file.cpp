@@ -202,12 +202,8 @@ QsoLineValues RecordValues(const std::string& record) {
   const std::string r = PadRight(record, kQsoRecordLength);
   QsoLineValues q;
   q.date = std::string(RecordColumn(r, kDate));
-  q.band = 7;
-  for (int b = 1; b <= 6; ++b)
-    if (RecordColumn(r, kBand).starts_with(BandLabel[static_cast<std::size_t>(b)])) {
-      q.band = b;
-      break;
-    }
+  q.band = RecordBand(r);
+  q.frequency = RecordFrequencyText(r);
   q.mode = r[kMode.first - 1] == 'C' ? 1 : 2;
   q.hour = std::string(RecordColumn(r, kHour));
   q.minute = std::string(RecordColumn(r, kMinute));
@@ -455,9 +451,7 @@ bool RewriteLog() {
     const std::string_view call = RecordColumn(last, kCall);
     const std::size_t blank = call.find(' ');
     gShell.LastCall = std::string(blank == std::string_view::npos ? call : call.substr(0, blank + 1));
-    int band = 7;
-    for (int b = 1; b <= 6; ++b)
-      if (RecordColumn(last, kBand).starts_with(BandLabel[static_cast<std::size_t>(b)])) band = b;
+    const int band = RecordBand(last);
     if (st.band != band) {
       st.band = static_cast<std::int8_t>(band);
       StepBand(0);

@@ -22,6 +22,30 @@ bool IsExchangeLetter(char c) { return c >= 'A' && c <= 'R'; }
 
 int ValidBand(int band) { return band >= 1 && band <= 7 ? band : 7; }
 
+// The lowest and highest whole kHz of bands 1..6.
+constexpr long long kBandEdgesKhz[7][2] = {
+    {0, 0}, {1800, 2000}, {3500, 3800}, {7000, 7200}, {14000, 14350}, {21000, 21450}, {28000, 29700}};
+
+// The frequency column a line carries for the band: an actual frequency, or
+// the band's own text when there is none.
+std::string_view ColumnText(const QsoLineValues& q, int band) {
+  return q.frequency.empty() ? BandFrequencyText[static_cast<std::size_t>(band)] : std::string_view(q.frequency);
+}
+
+// The frequency column of a read-back line, from the first character after
+// "QSO:": its token, right-aligned in five ("1810" is " 1810"); of a longer
+// token the first five characters, as the column is wide, unless it is a
+// frequency with a fraction ("3512.5"), which is kept whole up to seven.
+std::string ReadFrequencyColumn(std::string_view line) {
+  const std::string_view token = line.substr(0, std::min(line.find(' '), line.size()));
+  if (token.size() <= 5) return std::string(5 - token.size(), ' ') + std::string(token);
+  const std::size_t point = token.find('.');
+  const bool fraction = point != std::string_view::npos && point >= 1 && token.size() <= kFrequency.width &&
+                        std::all_of(token.begin(), token.end(), [](char c) { return IsDigit(c) || c == '.'; }) &&
+                        token.find('.', point + 1) == std::string_view::npos;
+  return std::string(token.substr(0, fraction ? token.size() : 5));
+}
+
 // Scans an exchange from the front of the line: digits and letters are
 // taken, other characters passed over, at most 8 taken. A double blank ends
 // the field; for the sent exchange only once something has been taken.
@@ -62,7 +86,7 @@ std::string QsoLineText(const QsoLineValues& q) {
   std::string line;
   line.reserve(kQsoLineMaxRead);
   line += "QSO: ";
-  line += BandFrequencyText[static_cast<std::size_t>(band)];
+  line += ColumnText(q, band);
   line += ' ';
   line += q.mode == 1 ? "CW" : "PH";
   line += ' ';
@@ -101,6 +125,8 @@ std::string QsoRecordText(const QsoLineValues& q) {
   r += PadRight(Cut(q.rcvd, kExchangeLength), kExchangeLength);
   r += PadRight(Cut(gQso.PointsText, 2), 2);
   r += PadRight(Cut(gQso.NewFieldText, 2), 2);
+  // An actual frequency goes with the record, so that a rewrite keeps it.
+  if (ColumnText(q, band) != BandFrequencyText[static_cast<std::size_t>(band)]) r += Cut(q.frequency, kFrequency.width);
   return r;
 }
 
@@ -126,10 +152,32 @@ std::string FormatQsoLine(RegisterForm form, const QsoLineValues& q, int recordI
   return line;
 }
 
-int BandFromFrequencyText(std::string_view text) {
+int BandFromKhz(long long khz) {
   for (int b = 1; b <= 6; ++b)
-    if (text.starts_with(BandFrequencyText[static_cast<std::size_t>(b)])) return b;
+    if (khz >= kBandEdgesKhz[b][0] && khz <= kBandEdgesKhz[b][1]) return b;
   return 7;
+}
+
+int BandFromFrequencyText(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i == text.size() || !IsDigit(text[i])) return 7;
+  long long khz = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    khz = khz * 10 + (text[i] - '0');
+    if (khz > 1'000'000) return 7;
+  }
+  return BandFromKhz(khz);
+}
+
+std::string FrequencyText(long long khz) { return IntText(khz, 5); }
+
+std::string RecordFrequencyText(const std::string& record) {
+  const int band = RecordBand(record);
+  std::string kept(RecordColumn(record, kFrequency));
+  while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+  if (!kept.empty() && BandFromFrequencyText(kept) == band) return kept;
+  return std::string(BandFrequencyText[static_cast<std::size_t>(band)]);
 }
 
 void SkipToken(std::string& line) {
@@ -147,11 +195,15 @@ bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
   line.erase(0, first == std::string::npos ? line.size() : first);
   SkipToken(line);  // "QSO:"
 
-  // A frequency followed by a blank is right-aligned: "1810 " is " 1810".
-  std::string frequency = Cut(line, 5);
-  while (frequency.find(' ') == 4) frequency = Cut(" " + frequency, 5);
+  // The band comes from the frequency's range, and the column is kept as
+  // written: an actual frequency ("14025") is that band's, not band 7.
+  const std::string frequency = ReadFrequencyColumn(line);
   st.band = static_cast<std::int8_t>(BandFromFrequencyText(frequency));
   q.band = st.band;
+  // A column that is no number at all is no frequency: "00000" as before.
+  const std::size_t digit = frequency.find_first_not_of(' ');
+  const bool number = digit != std::string::npos && IsDigit(frequency[digit]);
+  q.frequency = !number || frequency == BandFrequencyText[static_cast<std::size_t>(q.band)] ? std::string() : frequency;
 
   SkipToken(line);
   q.mode = !line.empty() && line[0] == 'C' ? 1 : 2;

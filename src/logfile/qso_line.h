@@ -21,6 +21,9 @@ struct QsoLineValues {
   std::string call;      // padded to 10
   std::string sent;      // as the registration left it, at most 8
   std::string rcvd;      // normalised, 8
+  // The frequency column when it is an actual frequency ("14025", " 3512")
+  // rather than the band's own text; empty: the band's text.
+  std::string frequency;
 };
 
 // A read-back line longer than this is cut.
@@ -42,8 +45,21 @@ std::string DistanceText(std::string_view locator);
 // field columns of record recordIndex replaced.
 std::string FormatQsoLine(RegisterForm form, const QsoLineValues& q, int recordIndex = 0);
 
-// Band 1..6 whose frequency text the text begins with, 7 when none does.
+// The band of a frequency in whole kHz: 1..6 inside 1800-2000, 3500-3800,
+// 7000-7200, 14000-14350, 21000-21450 and 28000-29700 kHz, 7 outside them.
+// The log file, the editor and the rig all take the band from this.
+int BandFromKhz(long long khz);
+// The band of a frequency column: blanks, then the whole kHz (a fraction
+// after them is passed over); 7 for a frequency outside every band and for
+// a text that is no number.
 int BandFromFrequencyText(std::string_view text);
+// Whole kHz right-aligned in the five characters of the column: " 1834",
+// "14025".
+std::string FrequencyText(long long khz);
+// The frequency column the QSO line of a record carries: the actual
+// frequency kept with it while it lies in the record's band (an edited band
+// gives up the frequency of the old one), else the band's own text.
+std::string RecordFrequencyText(const std::string& record);
 // Drops the leading run of non-blanks and the blanks after it.
 void SkipToken(std::string& line);
 

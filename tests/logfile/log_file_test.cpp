@@ -56,7 +56,9 @@ TEST_F(LogFileTest, GoldenReadBackAndLiveContacts) {
   logtest::StartWith(files(), &input);
   EXPECT_EQ(gQso.QsoCount, 7);  // the line without a callsign is dropped
   EXPECT_EQ(files().Get("RK3AWL.BAK"), input);
-  EXPECT_EQ(gScoring.BandStats[7].qsos, 1);
+  // " 3505" is a frequency on 3.5 MHz, not an unknown band.
+  EXPECT_EQ(gScoring.BandStats[7].qsos, 0);
+  EXPECT_EQ(gScoring.BandStats[2].qsos, 1);
   // The last contact read: call, time, and the serial number after it.
   EXPECT_EQ(gShell.LastCall, "UA3CCC    ");
   EXPECT_EQ(gShell.LastHourText, "00");
@@ -159,6 +161,54 @@ TEST_F(LogFileTest, EditingABandMovesTheFieldBonus) {
   EXPECT_EQ(Log().substr(0, LogHeaderText().size()), LogHeaderText());
   // The serial number goes on after the last record's.
   EXPECT_EQ(Settings().sentExchange, "005KO85");
+}
+
+TEST_F(LogFileTest, AnActualFrequencyStaysThroughReadBackRewriteAndEdits) {
+  // Lines with actual frequencies, as a rig-controlled logger writes them,
+  // and one outside every band.
+  const std::string log = LogHeaderText() +
+                          "QSO: 14025 CW 2026-12-22 1200 RK3AWL        001KO85    UA3AAA        001KO86   31  KO     111 km\r\n"
+                          "QSO:  3512 CW 2026-12-22 1201 RK3AWL        002KO85    UA3AAA        002KO86   31  KO     111 km\r\n"
+                          "QSO: 10110 CW 2026-12-22 1202 RK3AWL        003KO85    UA3BBB        003KO93   31         257 km\r\n";
+  logtest::StartWith(files(), &log);
+  ASSERT_EQ(gQso.QsoCount, 3);
+  // They count on their bands and their points enter the total.
+  EXPECT_EQ(gScoring.BandStats[4].qsos, 1);
+  EXPECT_EQ(gScoring.BandStats[2].qsos, 1);
+  EXPECT_EQ(gScoring.BandStats[7].qsos, 1);
+  EXPECT_EQ(gScoring.BandStats[4].points, 31);
+  EXPECT_EQ(RecordColumn(QsoRecordAt(1), kBand), "14 ");
+  EXPECT_EQ(RecordColumn(QsoRecordAt(3), kBand), "00 ");
+  EXPECT_EQ(Log(), log);
+
+  // A rewrite, a deleted and undeleted contact, and the next start keep the
+  // columns as they stand.
+  ASSERT_TRUE(RewriteLog());
+  EXPECT_EQ(Log(), log);
+  RemoveLastQso();
+  ASSERT_TRUE(RewriteLog());
+  AppendRecordText(gQso.UndeleteBuffer);
+  ASSERT_TRUE(RewriteLog());
+  EXPECT_EQ(Log(), log);
+  Restart();
+  const std::string again = Log();
+  logtest::StartWith(files(), &again);
+  EXPECT_EQ(Log(), log);
+
+  // Editing the first contact's band to 21 MHz gives it that band's text.
+  ReplaceQsoColumns(1, "21 " + std::string(QsoRecordAt(1).substr(13, 32)));
+  ASSERT_TRUE(RewriteLog());
+  const std::vector<std::string> lines = QsoLines(Log());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 11), "QSO: 21000 ");
+  EXPECT_EQ(lines[1].substr(0, 11), "QSO:  3512 ");
+  EXPECT_EQ(lines[2].substr(0, 11), "QSO: 10110 ");
+
+  // A log gone from the folder is written again with them too.
+  const std::string rewritten = Log();
+  files().Remove("RK3AWL.CBR");
+  LogContact("UA3CCC", "4KO91", 4, "12", "05");
+  EXPECT_EQ(Log().substr(0, rewritten.size()), rewritten);
 }
 
 TEST_F(LogFileTest, EditingACallIntoARepeatZeroesTheLaterContact) {

@@ -41,13 +41,21 @@ TEST(QsoLine, FixedColumnsOfTheLineAndTheRecord) {
 }
 
 TEST(QsoLine, FrequencyTextsAndTokens) {
-  EXPECT_EQ(BandFromFrequencyText(" 1810"), 1);
-  EXPECT_EQ(BandFromFrequencyText("28000"), 6);
-  EXPECT_EQ(BandFromFrequencyText("14000.5"), 4);  // only the beginning counts
-  EXPECT_EQ(BandFromFrequencyText("1810 "), 7);
-  EXPECT_EQ(BandFromFrequencyText("1.8"), 7);
-  EXPECT_EQ(BandFromFrequencyText("00000"), 7);
-  EXPECT_EQ(BandFromFrequencyText(""), 7);
+  // The band comes from the frequency's range, edges included; the band's
+  // own texts are frequencies of it too.
+  const struct {
+    const char* text;
+    int band;
+  } cases[] = {
+      {" 1810", 1},  {"1800", 1},   {"2000", 1},   {"1799", 7},   {"2001", 7},   {" 3500", 2},  {"3800", 2},
+      {"3801", 7},   {" 7000", 3},  {"7200", 3},   {"7201", 7},   {"14000", 4},  {"14350", 4},  {"14351", 7},
+      {"21000", 5},  {"21450", 5},  {"21451", 7},  {"28000", 6},  {"29700", 6},  {"29701", 7},  {"14025", 4},
+      {" 3512", 2},  {"1810 ", 1},  {"1810.5", 1}, {"10110", 7},  {"00000", 7},  {"1.8", 7},    {"", 7},
+      {"CW", 7},     {"99999999999999999999", 7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BandFromFrequencyText(c.text), c.band) << c.text;
+  EXPECT_EQ(FrequencyText(1834), " 1834");
+  EXPECT_EQ(FrequencyText(14025), "14025");
   std::string s = "QSO:   14000 CW";
   SkipToken(s);
   EXPECT_EQ(s, "14000 CW");
@@ -82,8 +90,8 @@ TEST(QsoLine, ReadingLinesBack) {
       // double blank ends it).
       {"QSO: 14000 CW 2026-12-22 0100 RK3AWL 001KO85 UA3ABC  002KO91", true, 4, 1, "2026-12-22", "01", "00",
        "001KO85A", "002KO91", ""},
-      // An actual frequency is no band's text; "cw" does not begin with C.
-      {"QSO: 1810.5 cw 2026-12-22 0100 RK3AWL  001KO85  UA3ABC  002KO91", true, 7, 2, "2026-12-22", "01", "00",
+      // An actual frequency gives its band; "cw" does not begin with C.
+      {"QSO: 1810.5 cw 2026-12-22 0100 RK3AWL  001KO85  UA3ABC  002KO91", true, 1, 2, "2026-12-22", "01", "00",
        "001KO85", "UA3ABC", "002KO91"},
       // A three-digit time is read without its leading zero.
       {"QSO: 14000 CW 2026-12-22 930 RK3AWL  001KO85  UA3ABC  002KO91", true, 4, 1, "2026-12-22", "09", "30",
@@ -125,6 +133,54 @@ TEST(QsoLine, ReadingLinesBack) {
       EXPECT_EQ(gQso.ExchangeField, c.rcvd);
     }
   }
+}
+
+TEST(QsoLine, TheFrequencyColumnIsKeptAsWritten) {
+  // The column read back: the band from its range, and the text kept when it
+  // is an actual frequency (empty: the band's own text is written).
+  const struct {
+    const char* column;
+    int band;
+    const char* kept;
+  } cases[] = {
+      {"14025", 4, "14025"}, {"14000", 4, ""},       {"3505 ", 2, " 3505"},  {"1834", 1, " 1834"},
+      {"1810.5", 1, "1810.5"}, {"10110", 7, "10110"}, {"00000", 7, ""},       {"1.8", 7, "  1.8"},
+      {"ABCDE", 7, ""},      {"14000CW", 4, ""},     {"3512.5.1", 2, "3512."},
+  };
+  for (const auto& c : cases) {
+    Scenario sc;
+    QsoLineValues q;
+    const std::string line = std::string("QSO: ") + c.column + " CW 2026-12-22 0100 RK3AWL  001KO85  UA3ABC  002KO91";
+    SCOPED_TRACE(line);
+    ASSERT_TRUE(ReadQsoLine(line, q));
+    EXPECT_EQ(q.band, c.band);
+    EXPECT_EQ(Settings().band, c.band);
+    EXPECT_EQ(q.frequency, c.kept);
+  }
+
+  // Written, the line carries it and the record keeps it after its columns.
+  Scenario sc;
+  logtest::SetUpStation();
+  QsoLineValues q;
+  q.band = 4;
+  q.date = "2026-12-22";
+  q.call = "UA3ABC    ";
+  q.sent = "017KO85 ";
+  q.rcvd = "005KO91 ";
+  q.frequency = "14025";
+  EXPECT_EQ(QsoLineText(q).substr(0, 14), "QSO: 14025 CW ");
+  const std::string record = QsoRecordText(q);
+  EXPECT_EQ(record.size(), kQsoRecordLength + 5);
+  EXPECT_EQ(RecordFrequencyText(record), "14025");
+  // A band edited to another one gives the frequency up for the new band's
+  // text; band 7 keeps its own frequency.
+  std::string edited = record;
+  edited.replace(10, 3, "21 ");
+  EXPECT_EQ(RecordFrequencyText(edited), "21000");
+  EXPECT_EQ(RecordFrequencyText(std::string(record, 0, kQsoRecordLength)), "14000");
+  q.band = 7;
+  q.frequency = "10110";
+  EXPECT_EQ(RecordFrequencyText(QsoRecordText(q)), "10110");
 }
 
 TEST(QsoLine, ChangeOfHourAndOfDay) {
