@@ -7,6 +7,7 @@
 #include "keyer/keyer_panels.h"
 #include "keyer/messages.h"
 #include "keyer/morse_engine.h"
+#include "keyer/typing_ahead.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
@@ -116,30 +117,36 @@ void MoveFromField(int field) {
 void EnterOnCompleteContact(int s) {
   if (!ValidateCall()) return;
   int& step = ExchangeStep();
+  bool closes = false;
   if (gKeyer.VolaStyle && CwMode()) {
     // Counted from before the message: a first message that itself holds
     // "DE" (the own call) must not count as the second step and log a
     // contact whose exchange was never sent.
     const int before = step;
     if (before == 0) {
+      // Not the close yet, though an Enter queued during sending looked
+      // like one.
+      EndClosing();
       SendSlot(s == 3 ? 4 : 25);
       // Call and exchange sent (s = 7) is the state Ins leaves: the other
       // station's exchange is awaited, which the trainer answers.
       CwState() = s == 3 ? 5 : 3;
     } else {
+      BeginClosing(false);
+      closes = true;
       SendSlot(s == 3 ? 2 : 21);
       if (s == 3) CwState() = 7;
     }
     step = before + 1;
-    // A message cut off with Esc does not log the contact.
-    if (gQso.StopFlag) return;
   } else {
     step = 2;
   }
-  if (EntryContentCode() == s && step > 1) {
+  // A message cut off with Esc does not log the contact.
+  if (EntryContentCode() == s && step > 1 && !(closes && gQso.StopFlag)) {
     LogContact();
     if (s == 7) CwState() = 8;
   }
+  if (closes) EndClosing();
 }
 
 }  // namespace
@@ -263,24 +270,29 @@ void EnterKey() {
     default:
       break;
   }
+  EndStaleClosing();
   ReturnToEntryField();
 }
 
 void PlusKey() {
+  BeginClosing(false);
   if (CwMode()) SendSlot(21);
   if (ContactComplete()) {
     LogContact();
     CwState() = 8;
   }
+  EndClosing();
 }
 
 void MinusKey() {
+  BeginClosing(false);
   SendSlot(22);
   if (ContactComplete()) {
     LogContact();
     SetCqMode(false);
   }
   CwState() = 7;
+  EndClosing();
 }
 
 void BackslashKey() {
@@ -312,8 +324,13 @@ void HandleSendingKey() {
       ToggleHalfBaud();
       return;
     }
-    gQso.LastKey = static_cast<std::uint8_t>(UpCase(static_cast<char>(c)));
+    const auto up = static_cast<std::uint8_t>(UpCase(static_cast<char>(c)));
+    // Typed ahead while a contact is closed: for the next one.
+    if (HoldKey(false, up)) return;
+    gQso.LastKey = up;
+    const std::uint8_t request = gQso.PendingKey;
     if (void (*handler)() = gQso.KeyTable[gQso.LastKey]) handler();
+    NoteRequestChange(request);
     // Any character ends the automatic CQ.
     if (gKeyer.AutoCqRunning) gQso.StopFlag = true;
     ReturnToEntryField();
@@ -323,7 +340,9 @@ void HandleSendingKey() {
 }
 
 void SendingExtendedKey(std::uint8_t scan) {
+  if (HoldKey(true, scan)) return;
   std::string& text = gQso.ActiveField == 1 ? gQso.CallField : gQso.ExchangeField;
+  const std::uint8_t request = gQso.PendingKey;
   if (scan == key::kAltW) {
     gQso.CallField.clear();
     gQso.ExchangeField.clear();
@@ -359,6 +378,7 @@ void SendingExtendedKey(std::uint8_t scan) {
     // From the next dot unit on.
     gKeyer.CurrentStep = Settings().speedIndex;
   }
+  NoteRequestChange(request);
   ReturnToEntryField();
 }
 
@@ -375,12 +395,14 @@ void ProcessPendingSends() {
           if (r == 4) SetCqMode(false);
           SendQueuedSlot(r);
         } else if (r == 21 || r == 22) {
+          BeginClosing(false);
           SendQueuedSlot(r);
           if (ContactComplete()) {
             LogContact();
             // Logged as "+" logs: in training the next caller comes.
             if (r == 21) CwState() = 8;
           }
+          EndClosing();
         } else if (r == 25) {
           InsAction();
         } else if (r == 30) {

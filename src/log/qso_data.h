@@ -40,6 +40,13 @@ struct QsoData {
   // A request left by a key pressed during sending (13, 21, 22, 24, 30 from
   // the key table; 0 = none).
   std::uint8_t PendingKey = 0;
+  // A key closed the contact in the entry line ("+", "-", "=", the closing
+  // Enter): until it is logged, the keys that edit the entry line wait in
+  // HeldKeys (an extended key as 0 and its scan code) for the next contact.
+  // ClosingQueued: the key only queued its request so far.
+  bool ContactClosing = false;
+  bool ClosingQueued = false;
+  std::string HeldKeys;
   // Esc was pressed: sending stops.
   bool StopFlag = false;
   // The last key changed the callsign; whoever dispatched it refreshes the

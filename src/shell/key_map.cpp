@@ -9,6 +9,7 @@
 #include "keyer/keyer_panels.h"
 #include "keyer/messages.h"
 #include "keyer/operating_styles.h"
+#include "keyer/typing_ahead.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
 #include "log/log_editor.h"
@@ -249,6 +250,17 @@ const KeyBinding* FindKeyBinding(bool extended, std::uint8_t code) {
 }
 
 void HandleKey() {
+  // Keys typed ahead while a contact was closed come first, in order, once
+  // the close (its request may still be queued) is over.
+  bool heldExtended = false;
+  std::uint8_t held = 0;
+  if (TakeHeldKey(heldExtended, held)) {
+    gQso.CallChanged = false;
+    gQso.LastKey = heldExtended ? 0 : held;
+    if (const KeyBinding* b = FindKeyBinding(heldExtended, held)) b->action(held);
+    ReturnToEntryField();
+    return;
+  }
   if (LiveMode()) {
     gQso.CallChanged = false;
     ProcessPendingSends();

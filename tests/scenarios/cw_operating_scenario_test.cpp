@@ -13,6 +13,7 @@
 #include "keyer/operating_styles.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
+#include "log/qso_log.h"
 #include "scoring/locator.h"
 #include "scoring/scoring_data.h"
 #include "setup/setup_data.h"
@@ -225,6 +226,65 @@ TEST(QueuedRequests, PlusDuringTheExchangeSendsTuAndLogs) {
   c.Run();
   ASSERT_EQ(gQso.QsoCount, 1);
   EXPECT_EQ(c.Transmissions(), (Texts{"5NN TT1 KO85 TU UA3AAA"}));
+}
+
+// The operator starts typing the next caller while the closing message goes
+// out: the contact is logged as it was when its closing key was pressed, and
+// the keys typed meanwhile are the next contact's call, in order.
+TEST(TypingAhead, KeysTypedDuringTheClosingMessageStartTheNextContact) {
+  struct Case {
+    const char* name;
+    bool vola, cq;
+    std::string first;    // typed after the contact, before the closing key
+    int waitMs;           // then this long
+    std::string closing;  // the closing key
+    Texts sent;
+  };
+  const Case cases[] = {
+      {"+", false, true, "", 0, "+", {"TU UA3AAA"}},
+      {"=", false, true, "", 0, "=", {"TU UA3AAA"}},
+      {"-", false, true, "", 0, "-", {"TU TT1 KO85"}},
+      {"+ queued during the exchange", false, true, "", 0, "+", {"5NN TT1 KO85 TU UA3AAA"}},
+      {"VOLA, CQ, second Enter", true, true, "\r", 8000, "\r", {"UA3ABC 5NN TT1 KO85", "TU UA3AAA"}},
+      {"VOLA, CQ, Enter queued during the first", true, true, "\r", 300, "\r", {"UA3ABC 5NN TT1 KO85 TU UA3AAA"}},
+      {"VOLA, S&P, second Enter", true, false, "\r", 5000, "\r", {"DE UA3AAA", "5NN TT1 KO85"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CwContest c;
+    gKeyer.VolaStyle = k.vola;
+    gKeyer.CqMode = k.cq;
+    c.sc.Type("ua3abc 5ko93" + k.first);
+    // F2 keys the exchange, and "+" is pressed 200 ms into it.
+    if (std::string(k.name).find("queued during the exchange") != std::string::npos) c.sc.Ext(key::F(2)).Wait(200);
+    c.sc.Wait(k.waitMs).Type(k.closing);
+    // The next caller, with slips mended, typed while the message goes out:
+    // the characters, Backspace, Left and Del.
+    c.sc.Wait(300).Type("ua3xyzzq\b", 100).Ext(key::kLeft, 100).Ext(key::kDel, 100);
+    c.Run();
+    EXPECT_EQ(gQso.QsoCount, 1);
+    if (gQso.QsoCount >= 1) {
+      EXPECT_EQ(RecordColumn(QsoRecordAt(1), kCall), "UA3ABC    ");
+      EXPECT_EQ(RecordColumn(QsoRecordAt(1), kRcvdExchange), "005KO93 ");
+    }
+    EXPECT_EQ(c.Transmissions(), k.sent);
+    EXPECT_EQ(gQso.CallField, "UA3XYZ");
+    EXPECT_EQ(gQso.ExchangeField, "");
+    EXPECT_EQ(gQso.ActiveField, 1);
+    EXPECT_EQ(c.sc.Text(20, 21, 10), "UA3XYZ    ");
+    EXPECT_EQ(Settings().sentExchange, "002KO85");
+  }
+}
+
+// A closing message cut off with Esc logs nothing, and what was typed
+// meanwhile is not lost: it goes where it would have gone.
+TEST(TypingAhead, EscDuringTheClosingMessageLogsNothingAndKeepsTheKeys) {
+  CwContest c;
+  c.sc.Type("ua3abc 5ko93+").Type("1", 300).Type("\x1b", 100);
+  c.Run();
+  EXPECT_EQ(gQso.QsoCount, 0);
+  EXPECT_EQ(gQso.CallField, "UA3ABC");
+  EXPECT_EQ(gQso.ExchangeField, "5KO931");
 }
 
 TEST(SendingKeys, AltWDelAndTheCursorKeysWorkWhileSending) {

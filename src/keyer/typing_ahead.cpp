@@ -1,0 +1,84 @@
+#include "keyer/typing_ahead.h"
+
+#include "keyer/keyer_data.h"
+#include "log/entry_editor.h"
+#include "log/qso_data.h"
+#include "platform/keys.h"
+#include "setup/setup_data.h"
+
+namespace {
+
+bool FieldsComplete() {
+  const int s = EntryContentCode();
+  return s == 3 || s == 7;
+}
+
+// The characters that type or move in the entry fields, and the extended
+// keys that do.
+bool EditsEntryLine(bool extended, std::uint8_t code) {
+  if (extended) {
+    return code == key::kHome || code == key::kLeft || code == key::kRight || code == key::kEnd ||
+           code == key::kDel || code == key::kAltW;
+  }
+  void (*const handler)() = gQso.KeyTable[code];
+  return handler == &TypeChar || handler == &TypeSlash || handler == &DeleteBack || handler == &NextField ||
+         handler == &NextFieldWithCompletion;
+}
+
+}  // namespace
+
+bool IsClosingRequest(std::uint8_t request) {
+  if (request == 21 || request == 22) return true;
+  return request == 30 && gKeyer.VolaStyle && CwMode() && FieldsComplete();
+}
+
+void BeginClosing(bool queued) {
+  if (gQso.ContactClosing) {
+    gQso.ClosingQueued = gQso.ClosingQueued && queued;
+    return;
+  }
+  if (!FieldsComplete()) return;
+  gQso.ContactClosing = true;
+  gQso.ClosingQueued = queued;
+}
+
+void EndClosing() {
+  gQso.ContactClosing = false;
+  gQso.ClosingQueued = false;
+}
+
+void EndStaleClosing() {
+  if (gQso.ClosingQueued && !IsClosingRequest(gQso.PendingKey)) EndClosing();
+}
+
+void NoteRequestChange(std::uint8_t before) {
+  const std::uint8_t now = gQso.PendingKey;
+  if (now == before) return;
+  if (IsClosingRequest(now)) {
+    BeginClosing(true);
+  } else if (gQso.ClosingQueued) {
+    EndClosing();
+  }
+}
+
+bool HoldKey(bool extended, std::uint8_t code) {
+  if (!gQso.ContactClosing && gQso.HeldKeys.empty()) return false;
+  if (!EditsEntryLine(extended, code)) return false;
+  if (extended) gQso.HeldKeys.push_back('\0');
+  gQso.HeldKeys.push_back(static_cast<char>(code));
+  return true;
+}
+
+bool TakeHeldKey(bool& extended, std::uint8_t& code) {
+  // Between keys of the entry line only a close whose request still waits
+  // goes on; anything else left over is over, so that no key is held for
+  // ever.
+  if (gQso.ContactClosing && !(gQso.ClosingQueued && IsClosingRequest(gQso.PendingKey))) EndClosing();
+  std::string& held = gQso.HeldKeys;
+  if (gQso.ContactClosing || held.empty()) return false;
+  extended = held[0] == '\0' && held.size() > 1;
+  const std::size_t n = extended ? 2 : 1;
+  code = static_cast<std::uint8_t>(held[n - 1]);
+  held.erase(0, n);
+  return true;
+}
