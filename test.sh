@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 tamrod_need_packages "${TAMROD_BUILD_PACKAGES[@]}" "${TAMROD_TEST_PACKAGES[@]}"
+tamrod_need_node
 jobs=$(nproc)
 
 echo "== build and test"

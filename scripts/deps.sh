@@ -19,3 +19,11 @@ tamrod_need_packages() {
 
 TAMROD_BUILD_PACKAGES=(cmake make g++ pkg-config libncurses-dev libasound2-dev)
 TAMROD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux libcw-dev)
+
+# Node and npm, for the independent ADIF parser the tests read the export
+# with (installed from npm into the build tree at test time). A machine that
+# has both from elsewhere keeps its own.
+tamrod_need_node() {
+  command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 && return 0
+  tamrod_need_packages nodejs npm
+}

@@ -187,59 +187,74 @@ void SkipToken(std::string& line) {
   line.erase(0, i);
 }
 
-bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
-  ContestSettings& st = Settings();
+QsoLineFields SplitQsoLine(std::string_view text) {
+  QsoLineFields f;
   std::string line(text.substr(0, kQsoLineMaxRead));
+  auto token = [&line] { return line.substr(0, std::min(line.find(' '), line.size())); };
 
   const std::size_t first = line.find_first_not_of(' ');
   line.erase(0, first == std::string::npos ? line.size() : first);
   SkipToken(line);  // "QSO:"
 
+  // The frequency column, right-aligned in five ("1810" is " 1810"), an
+  // actual frequency ("14025", "3512.5") kept as written.
+  f.frequency = ReadFrequencyColumn(line);
+
+  SkipToken(line);
+  f.mode = !line.empty() && line[0] == 'C' ? 1 : 2;
+  SkipToken(line);
+  f.date = Cut(line, 10);
+  SkipToken(line);
+  if (line.size() >= 8) f.time = TimeText(line);
+
+  SkipToken(line);  // the time
+  f.ownCall = token();
+  SkipToken(line);
+  f.sent = ScanExchange(line, false);
+
+  SkipToken(line);
+  if (line.size() < 4) return f;
+  // Ten characters, up to the first blank: a callsign has none, and a line
+  // spaced more tightly than ours must not lend it the exchange's digits.
+  f.call = Cut(line, kCallLength);
+  f.call.erase(std::min(f.call.find(' '), f.call.size()));
+  f.hasCall = true;
+  SkipToken(line);
+  f.rcvd = ScanExchange(line, true);
+  return f;
+}
+
+bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
+  ContestSettings& st = Settings();
+  const QsoLineFields f = SplitQsoLine(text);
   // The band comes from the frequency's range, and the column is kept as
   // written: an actual frequency ("14025") is that band's, not band 7.
-  const std::string frequency = ReadFrequencyColumn(line);
-  st.band = static_cast<std::int8_t>(BandFromFrequencyText(frequency));
+  st.band = static_cast<std::int8_t>(BandFromFrequencyText(f.frequency));
   q.band = st.band;
   // A column that is no number at all is no frequency: "00000" as before.
-  const std::size_t digit = frequency.find_first_not_of(' ');
-  const bool number = digit != std::string::npos && IsDigit(frequency[digit]);
-  q.frequency = !number || frequency == BandFrequencyText[static_cast<std::size_t>(q.band)] ? std::string() : frequency;
-
-  SkipToken(line);
-  q.mode = !line.empty() && line[0] == 'C' ? 1 : 2;
-  SkipToken(line);
-  q.date = Cut(line, 10);
-  SkipToken(line);
-
-  if (line.size() >= 8) {
-    const std::string time = TimeText(line);
-    if (!time.empty()) {
-      gQso.HourText = time.substr(0, 2);
-      gQso.MinuteText = time.substr(2, 2);
-      if (gQso.HourText != gShell.LastHourText) {
-        // The hour falling from the afternoon to the morning: a new day, on
-        // which every station may be worked again.
-        if (gQso.HourText < "12" && gShell.LastHourText > "12") ClearWorkedMarks();
-        gLogFile.BandChangeCount = 0;
-        gShell.LastHourText = gQso.HourText;
-      }
+  const std::size_t digit = f.frequency.find_first_not_of(' ');
+  const bool number = digit != std::string::npos && IsDigit(f.frequency[digit]);
+  q.frequency =
+      !number || f.frequency == BandFrequencyText[static_cast<std::size_t>(q.band)] ? std::string() : f.frequency;
+  q.mode = f.mode;
+  q.date = f.date;
+  if (!f.time.empty()) {
+    gQso.HourText = f.time.substr(0, 2);
+    gQso.MinuteText = f.time.substr(2, 2);
+    if (gQso.HourText != gShell.LastHourText) {
+      // The hour falling from the afternoon to the morning: a new day, on
+      // which every station may be worked again.
+      if (gQso.HourText < "12" && gShell.LastHourText > "12") ClearWorkedMarks();
+      gLogFile.BandChangeCount = 0;
+      gShell.LastHourText = gQso.HourText;
     }
   }
   q.hour = gQso.HourText;
   q.minute = gQso.MinuteText;
-
-  SkipToken(line);  // the time
-  SkipToken(line);  // the own call
-  st.sentExchange = ScanExchange(line, false);
-
-  SkipToken(line);
-  if (line.size() < 4) return false;
-  // Ten characters, up to the first blank: a callsign has none, and a line
-  // spaced more tightly than ours must not lend it the exchange's digits.
-  gQso.CallField = Cut(line, kCallLength);
-  gQso.CallField.erase(std::min(gQso.CallField.find(' '), gQso.CallField.size()));
-  SkipToken(line);
-  gQso.ExchangeField = ScanExchange(line, true);
+  st.sentExchange = f.sent;
+  if (!f.hasCall) return false;
+  gQso.CallField = f.call;
+  gQso.ExchangeField = f.rcvd;
   return true;
 }
 

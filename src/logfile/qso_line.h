@@ -63,6 +63,20 @@ std::string RecordFrequencyText(const std::string& record);
 // Drops the leading run of non-blanks and the blanks after it.
 void SkipToken(std::string& line);
 
+// The columns of a QSO line of a log as the read-back takes them, without
+// touching any state.
+struct QsoLineFields {
+  std::string frequency;         // right-aligned in 5; a fraction kept up to 7
+  int mode = 2;                  // 1 CW (the column begins with "C"), 2 PH
+  std::string date;              // the next 10 characters
+  std::string time;              // HHMM, empty when it cannot be read
+  std::string ownCall;
+  std::string sent, rcvd;        // digits and locator letters, at most 8
+  std::string call;              // up to 10, to the first blank
+  bool hasCall = false;          // false: the line ends before the callsign
+};
+QsoLineFields SplitQsoLine(std::string_view line);
+
 // Reads one line of an existing log into the globals the registration works
 // on (band, HourText, MinuteText, sentExchange, CallField, ExchangeField)
 // and the mode and date into q; applies the change of hour. False when the

@@ -82,6 +82,9 @@ class FileSystem {
   virtual IoStatus Remove(std::string_view name) = 0;
   // The actual name on disk of an existing file that matches, else the name.
   virtual std::string ResolveName(std::string_view name) = 0;
+  // The name as the operator finds the file: with its folder where the
+  // backend knows it.
+  virtual std::string FullName(std::string_view name) { return ResolveName(name); }
 };
 
 // The keyer's output register: the modem control register of a serial port
@@ -120,6 +123,9 @@ class ExitHandler {
   [[noreturn]] virtual void Exit(int code) = 0;
   // Restores the terminal, reports the message and ends with a non-zero code.
   [[noreturn]] virtual void Fatal(const std::string& message) = 0;
+  // Lines (CP866) for standard output once the terminal is given back at the
+  // next Exit: where the work is.
+  virtual void SayAtExit(const std::string& lines) = 0;
 };
 
 struct Platform {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "log/qso_log.h"
+#include "logfile/adif_export.h"
 #include "logfile/log_file.h"
 #include "platform/platform.h"
 #include "scoring/qso_score.h"
@@ -71,6 +72,17 @@ std::string ScoreTableText() {
 
 void WriteScoreTable() { WriteLog(ScoreTableText()); }
 
+std::string QuitLines(const AdifResult& adif) {
+  const std::int64_t finalScore = Real48Round(ComputeFinalScore());
+  const std::string_view address =
+      Settings().emissionMode == kPhone ? gSetup.PhoneLogAddress : gSetup.CwLogAddress;
+  const long long qsos = gScoring.TotalQsos;
+  return "tamrod: " + IntText(qsos) + (qsos == 1 ? " contact" : " contacts") + " in " +
+         Sys().files->FullName(LogFileName()) + ", final score " + IntText(finalScore) + "\n" +
+         (adif.written ? "ADIF for a logbook: " + adif.adifName : "ADIF not written: " + adif.error) +
+         "; send the log to " + std::string(address) + "\n";
+}
+
 void ConfirmQuit() {
   OpenWindow(kQuitLeft, kQuitRow, kQuitRight, kQuitRow, kRed, kWhite);
   Screen().Write("   Do you really want to quit?  (Y/N)");
@@ -96,6 +108,8 @@ void ConfirmQuit() {
   WriteLog("\r\n");
   WriteScoreTable();
   CloseLog();
+  // The logbook's copy of the log, whole, beside it.
+  Sys().exit->SayAtExit(QuitLines(WriteAdifFile(LogFileName())));
 
   DelayMs(400 * Settings().calibration / 100);
   RestoreScreen();

@@ -8,7 +8,7 @@
 // The one-line question on the bottom frame line. Any key but "Y" declines
 // (an extended key's second code is taken as well) and the line is drawn
 // again; "Y" or "y" ends the program with exit code 0 after the farewell,
-// the settings file and the closing lines of the log. A failed write of
+// the settings file, the closing lines of the log and its ADIF file. A failed write of
 // those lines stops the program with the error report instead.
 void ConfirmQuit();
 
@@ -18,3 +18,8 @@ void ConfirmQuit();
 std::string ScoreTableText();
 // Writes the score table into the open log file.
 void WriteScoreTable();
+struct AdifResult;
+// The lines written on standard output after the quit: the log, its
+// contacts and final score, the ADIF file (or why it is missing) and where
+// the log is to be sent.
+std::string QuitLines(const AdifResult& adif);

@@ -186,11 +186,40 @@ TEST(ConfirmQuit, YesSavesTheSettingsThenClosesTheLogAndEndsWithZero) {
     const auto append = std::find(ops.begin(), ops.end(), "append RA3ABC.CBR");
     EXPECT_TRUE(settings < append);
     ASSERT_NE(append, ops.end());
-    EXPECT_EQ(ops.back(), "close RA3ABC.CBR");
+    // Then the log's ADIF copy, put in place once complete.
+    const auto closed = std::find(append, ops.end(), "close RA3ABC.CBR");
+    EXPECT_LT(closed, std::find(append, ops.end(), "create RA3ABC.adi.new"));
+    EXPECT_EQ(ops.back(), "rename RA3ABC.adi.new");
+    const std::string adif = sc.fake.files.Get("RA3ABC.adi").value_or("");
+    EXPECT_NE(adif.find("<CALL:6>UA3XYZ <QSO_DATE:8>20261222 <TIME_ON:4>1100 <BAND:3>40m <MODE:3>SSB "), std::string::npos)
+        << adif;
+    EXPECT_EQ(sc.fake.exit.said,
+              "tamrod: 1 contact in RA3ABC.CBR, final score 156\n"
+              "ADIF for a logbook: RA3ABC.adi; send the log to phlog@tamrod.example\n");
     // The farewell has gone: the screen is restored.
     EXPECT_EQ(sc.Dump().find("GOOD LUCK"), std::string::npos);
     EXPECT_EQ(sc.Bg(40, 12), 0);
   }
+}
+
+// The ADIF copy is a convenience: a disk that refuses it leaves the old one
+// as it was and the quit goes on, saying why.
+TEST(ConfirmQuit, AnAdifFileThatCannotBeWrittenIsNamedInTheQuitLines) {
+  Scenario sc;
+  sc.fake.files.Put("RA3ABC.adi", "old export");
+  sc.fake.files.failHook = [](const std::string& op, const std::string& name) {
+    return op == "write" && name == "RA3ABC.adi.new" ? ENOSPC : 0;
+  };
+  Started(sc).Alt('x').Type("y");
+  const RunResult r = sc.Run();
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 0) << r.message;
+  EXPECT_EQ(sc.fake.files.Get("RA3ABC.adi"), "old export");
+  EXPECT_FALSE(sc.fake.files.Get("RA3ABC.adi.new"));
+  EXPECT_EQ(sc.fake.exit.said,
+            "tamrod: 1 contact in RA3ABC.CBR, final score 156\n"
+            "ADIF not written: RA3ABC.adi: cannot write: No space left on device (error 28); "
+            "send the log to phlog@tamrod.example\n");
 }
 
 TEST(ConfirmQuit, AFailedAppendOfTheClosingLinesIsReported) {

@@ -162,6 +162,8 @@ class FakeExit : public ExitHandler {
  public:
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void Fatal(const std::string& message) override;
+  void SayAtExit(const std::string& lines) override { said = lines; }
+  std::string said;  // what the program would write after the terminal
 };
 
 // Owns one of each fake and installs them; resets the screen and the heap.

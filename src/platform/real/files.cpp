@@ -96,6 +96,17 @@ std::string RealFileSystem::ResolveName(std::string_view name) {
   return Find(name).value_or(std::string(name));
 }
 
+std::string RealFileSystem::FullName(std::string_view name) {
+  const std::string actual = ResolveName(name);
+  // The folder as it is now, even when it was opened by a relative name.
+  char folder[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(dirFd_);
+  const ssize_t n = dirFd_ >= 0 ? readlink(link.c_str(), folder, sizeof folder - 1) : -1;
+  if (n <= 0) return actual;
+  const std::string path(folder, static_cast<std::size_t>(n));
+  return path == "/" ? "/" + actual : path + "/" + actual;
+}
+
 bool RealFileSystem::Exists(std::string_view name) { return Find(name).has_value(); }
 
 std::optional<std::string> RealFileSystem::ReadFile(std::string_view name, int* errorOut) {

@@ -23,6 +23,8 @@ class RealFileSystem : public FileSystem {
   IoStatus Rename(std::string_view from, std::string_view to) override;
   IoStatus Remove(std::string_view name) override;
   std::string ResolveName(std::string_view name) override;
+  // The name with the folder's absolute path in front.
+  std::string FullName(std::string_view name) override;
 
  private:
   // The name on disk of the file that matches: the exact name when it

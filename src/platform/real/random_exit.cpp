@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +25,12 @@ int RealRandom::Below(int bound) {
 
 void RealExitHandler::Exit(int code) {
   if (restore_) restore_();
+  // Line by line: the line ends stay line ends, not their DOS glyphs.
+  for (std::size_t at = 0; at < said_.size();) {
+    const std::size_t end = std::min(said_.find('\n', at), said_.size());
+    std::fputs((cp866::ToUtf8(std::string_view(said_).substr(at, end - at)) + "\n").c_str(), stdout);
+    at = end + 1;
+  }
   std::fflush(stdout);
   std::exit(code);
 }

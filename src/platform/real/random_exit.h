@@ -22,7 +22,10 @@ class RealExitHandler : public ExitHandler {
   [[noreturn]] void Exit(int code) override;
   // The message goes to standard error once the terminal is back.
   [[noreturn]] void Fatal(const std::string& message) override;
+  // Written to standard output, in UTF-8, after the terminal is back.
+  void SayAtExit(const std::string& lines) override { said_ = lines; }
 
  private:
   std::function<void()> restore_;
+  std::string said_;
 };

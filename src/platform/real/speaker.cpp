@@ -42,6 +42,14 @@ std::string AlsaError(int error) { return snd_strerror(error); }
 
 }  // namespace
 
+bool SoundBuiltIn() {
+#ifdef TAMROD_HAVE_ALSA
+  return true;
+#else
+  return false;
+#endif
+}
+
 RealSpeaker::~RealSpeaker() { Close(); }
 
 void RealSpeaker::SetNotice(const std::string& text) {

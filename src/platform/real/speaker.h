@@ -17,6 +17,9 @@
 
 #include "platform/platform.h"
 
+// False in a build without ALSA: the sidetone is then always silent.
+bool SoundBuiltIn();
+
 class RealSpeaker : public Speaker {
  public:
   RealSpeaker() = default;
