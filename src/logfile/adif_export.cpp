@@ -48,11 +48,12 @@ std::string ExchangeLocator(std::string_view exchange) {
   return IsLocator(loc) ? std::string(loc) : std::string();
 }
 
-// A callsign as ADIF takes it: printable ASCII; any other byte shown as '?'.
+// A callsign as ADIF takes it: printable ASCII; any other byte, and the
+// angle brackets of ADIF's tags, shown as '?'.
 std::string AsciiText(std::string_view s) {
   std::string out(s);
   for (char& c : out)
-    if (static_cast<unsigned char>(c) < 33 || static_cast<unsigned char>(c) > 126) c = '?';
+    if (static_cast<unsigned char>(c) < 33 || static_cast<unsigned char>(c) > 126 || c == '<' || c == '>') c = '?';
   return out;
 }
 
