@@ -109,6 +109,61 @@ class Speaker {
   virtual std::string Notice() { return {}; }
 };
 
+// What Rig.ini asks for: a Hamlib model, its device (a serial device, or
+// host:port for the network model 2; empty: the model's own default), the
+// serial speed (0: the model's own) and how often the rig is read.
+struct RigSettings {
+  int model = 0;
+  std::string device;
+  int speed = 0;
+  int pollMs = 250;
+};
+
+// The rig's mode as far as the run cares: CW, a phone mode (SSB, AM, FM),
+// something else (data modes), or not known.
+enum class RigMode : std::uint8_t { kUnknown, kCw, kPhone, kOther };
+
+// The last reading of the rig, handed over by the rig's own thread.
+struct RigReading {
+  // Counts the readings published; a new number is a new reading.
+  std::uint64_t sequence = 0;
+  // The requests carried out (or given up) before this reading was taken:
+  // a reading with a smaller number than a request's predates it.
+  std::uint64_t requestsDone = 0;
+  // The last poll got an answer; hz and mode are then the rig's now.
+  bool answering = false;
+  std::int64_t hz = 0;  // the last frequency read (kept when it stops answering)
+  RigMode mode = RigMode::kUnknown;
+  std::string modeName;   // as the rig names it: "USB", "CW"
+  std::string failure;    // why the rig does not answer; empty while it does
+  std::string requestFailure;  // the last request the rig refused, and why
+};
+
+// The transceiver's CAT control. Nothing here waits for the rig: the backend
+// talks to it on a thread of its own, requests are queued to that thread,
+// and Reading() returns the last reading it handed over.
+class Rig {
+ public:
+  virtual ~Rig() = default;
+  // Starts on the rig (any rig before is let go). False when the model is
+  // unknown or the rig cannot be driven at all; description then says why,
+  // else it names the rig and its device ("NET rigctl, 127.0.0.1:4532").
+  // Whether it answers shows in the readings that follow.
+  virtual bool Open(const RigSettings& settings, std::string* description) = 0;
+  // Lets the rig go: PTT released, the device closed. Safe to repeat.
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  virtual RigReading Reading() = 0;
+  // Requests; each returns its number, which readings count in
+  // requestsDone once it has been carried out.
+  virtual std::uint64_t SetFrequency(std::int64_t hz) = 0;
+  virtual std::uint64_t SetPtt(bool on) = 0;
+  virtual std::uint64_t SendMorse(std::string_view text) = 0;
+  // Stops the Morse being sent; Morse still queued is dropped first.
+  virtual std::uint64_t StopMorse() = 0;
+  virtual std::uint64_t SetKeyerSpeed(int wpm) = 0;
+};
+
 class Random {
  public:
   virtual ~Random() = default;
@@ -136,6 +191,7 @@ struct Platform {
   Speaker* speaker = nullptr;
   Random* random = nullptr;
   ExitHandler* exit = nullptr;
+  Rig* rig = nullptr;  // none where no rig backend exists
 };
 
 // The installed services; the screen buffer and the heap budget are program

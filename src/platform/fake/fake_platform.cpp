@@ -262,6 +262,68 @@ void FakeKeyingPort::Write(std::uint8_t value) { writes.push_back({clock_.Now(),
 void FakeSpeaker::Sound(int hz) { events.push_back({clock_.Now(), hz}); }
 void FakeSpeaker::NoSound() { events.push_back({clock_.Now(), 0}); }
 
+bool FakeRig::Open(const RigSettings& settings, std::string* desc) {
+  opened.push_back(settings);
+  if (!refuseOpen.empty()) {
+    open_ = false;
+    if (desc) *desc = refuseOpen;
+    return false;
+  }
+  open_ = true;
+  if (desc) *desc = description + (settings.device.empty() ? "" : ", " + settings.device);
+  return true;
+}
+
+std::uint64_t FakeRig::Take(std::string what, std::int64_t hz) {
+  requests.push_back({clock_.Now(), std::move(what)});
+  const std::uint64_t ticket = ++lastTicket_;
+  if (holdRequests) {
+    held_.push_back({ticket, hz});
+    return ticket;
+  }
+  if (hz > 0 && reading_.answering) reading_.hz = hz;
+  reading_.requestsDone = ticket;
+  Publish();
+  return ticket;
+}
+
+void FakeRig::ReleaseRequests() {
+  holdRequests = false;
+  for (const auto& [ticket, hz] : held_) {
+    if (hz > 0 && reading_.answering) reading_.hz = hz;
+    reading_.requestsDone = ticket;
+  }
+  held_.clear();
+  Publish();
+}
+
+std::uint64_t FakeRig::SetFrequency(std::int64_t hz) { return Take("freq " + std::to_string(hz), hz); }
+std::uint64_t FakeRig::SetPtt(bool on) { return Take(on ? "ptt 1" : "ptt 0"); }
+std::uint64_t FakeRig::SendMorse(std::string_view text) { return Take("morse " + std::string(text)); }
+std::uint64_t FakeRig::StopMorse() { return Take("stop"); }
+std::uint64_t FakeRig::SetKeyerSpeed(int wpm) { return Take("wpm " + std::to_string(wpm)); }
+
+void FakeRig::Tune(std::int64_t hz, RigMode mode, std::string modeName) {
+  reading_.answering = true;
+  reading_.failure.clear();
+  reading_.hz = hz;
+  reading_.mode = mode;
+  reading_.modeName = std::move(modeName);
+  Publish();
+}
+
+void FakeRig::StopAnswering(std::string why) {
+  reading_.answering = false;
+  reading_.failure = std::move(why);
+  Publish();
+}
+
+void FakeRig::Answer() {
+  reading_.answering = true;
+  reading_.failure.clear();
+  Publish();
+}
+
 int FakeRandom::Below(int bound) {
   if (bound <= 0) return 0;
   if (!script.empty()) {
@@ -279,7 +341,7 @@ void FakeExit::Fatal(const std::string& message) { throw ProgramExit{1, message}
 // --- the whole set ----------------------------------------------------------
 
 FakePlatform::FakePlatform() {
-  InstallPlatform(Platform{&keyboard, &clock, &files, &port, &speaker, &random, &exit});
+  InstallPlatform(Platform{&keyboard, &clock, &files, &port, &speaker, &random, &exit, &rig});
   Screen().Reset();
   Heap().Reset();
 }

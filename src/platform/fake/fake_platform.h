@@ -147,6 +147,55 @@ class FakeSpeaker : public Speaker {
   FakeClock& clock_;
 };
 
+// A rig for tests: the test turns its dial (Tune), lets it stop and start
+// answering, and reads the requests it was given with their virtual times.
+// Requests are carried out at once, and a frequency set is what the next
+// reading shows, unless the test holds them back (as a slow rig would).
+class FakeRig : public Rig {
+ public:
+  explicit FakeRig(FakeClock& clock) : clock_(clock) {}
+  bool Open(const RigSettings& settings, std::string* description) override;
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  RigReading Reading() override { return reading_; }
+  std::uint64_t SetFrequency(std::int64_t hz) override;
+  std::uint64_t SetPtt(bool on) override;
+  std::uint64_t SendMorse(std::string_view text) override;
+  std::uint64_t StopMorse() override;
+  std::uint64_t SetKeyerSpeed(int wpm) override;
+
+  // The operator turns the dial or switches the mode: a new reading.
+  void Tune(std::int64_t hz, RigMode mode = RigMode::kCw, std::string modeName = "CW");
+  // The rig stops answering (the reading says why and keeps its last
+  // frequency), or answers again.
+  void StopAnswering(std::string why = "Communication timed out");
+  void Answer();
+  // Requests given while held wait until released, as on a slow rig; the
+  // readings published meanwhile do not count them.
+  bool holdRequests = false;
+  void ReleaseRequests();
+
+  struct Request {
+    MonoNs at;
+    std::string what;  // "freq 7010000", "ptt 1", "morse CQ", "stop", "wpm 28"
+  };
+  std::vector<Request> requests;
+  std::vector<RigSettings> opened;  // the settings of every Open
+  // What Open answers: false with this text when set (an unknown model).
+  std::string refuseOpen;
+  std::string description = "Dummy";
+
+ private:
+  std::uint64_t Take(std::string what, std::int64_t hz = 0);
+  void Publish() { ++reading_.sequence; }
+
+  FakeClock& clock_;
+  bool open_ = false;
+  RigReading reading_;
+  std::uint64_t lastTicket_ = 0;
+  std::vector<std::pair<std::uint64_t, std::int64_t>> held_;  // ticket, frequency (0: none)
+};
+
 class FakeRandom : public Random {
  public:
   int Below(int bound) override;
@@ -179,6 +228,7 @@ class FakePlatform {
   FakeFileSystem files;
   FakeKeyingPort port{clock};
   FakeSpeaker speaker{clock};
+  FakeRig rig{clock};
   FakeRandom random;
   FakeExit exit;
 };

@@ -35,10 +35,11 @@ RealPlatform::~RealPlatform() {
   if (gRunning == this) gRunning = nullptr;
 }
 
-// The transmitter is let go and the tone stopped before the terminal is
-// given back, on every way out.
+// The transmitter and the rig are let go and the tone stopped before the
+// terminal is given back, on every way out.
 void RealPlatform::Restore() {
   port_.Close();
+  rig_.Close();
   speaker_.Close();
   terminal_.Close();
 }
@@ -71,6 +72,7 @@ bool RealPlatform::Start() {
   p.speaker = &speaker_;
   p.random = &random_;
   p.exit = &exit_;
+  p.rig = &rig_;
   InstallPlatform(p);
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/real/clock.h"
 #include "platform/real/files.h"
+#include "platform/real/hamlib_rig.h"
 #include "platform/real/keyboard.h"
 #include "platform/real/keying_port.h"
 #include "platform/real/random_exit.h"
@@ -33,6 +34,7 @@ class RealPlatform {
   RealFileSystem files_;
   RealKeyingPort port_;
   RealSpeaker speaker_;
+  HamlibRig rig_;
   RealRandom random_;
   RealExitHandler exit_;
 };

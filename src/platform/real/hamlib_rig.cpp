@@ -1,0 +1,352 @@
+#include "platform/real/hamlib_rig.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#if TAMROD_HAVE_HAMLIB
+#include <hamlib/rig.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#endif
+
+namespace {
+
+enum RequestKind { kFrequency, kPtt, kMorse, kStopMorse, kKeyerSpeed };
+
+struct Request {
+  RequestKind kind;
+  std::int64_t value = 0;
+  std::string text;
+  std::uint64_t ticket = 0;
+};
+
+using SteadyClock = std::chrono::steady_clock;
+
+// How long Close waits for the rig's thread to let the rig go.
+constexpr std::chrono::milliseconds kCloseWait{500};
+// Between two attempts to open a rig that does not answer.
+constexpr std::chrono::milliseconds kReopenPause{1000};
+// A network rig (rigctld) that does not answer within this is taken as not
+// answering; Hamlib's own default is ten seconds, retried five times.
+constexpr int kNetworkTimeoutMs = 1500;
+
+}  // namespace
+
+struct HamlibRig::Shared {
+  std::mutex mutex;
+  std::condition_variable wake;      // a request or the stop for the thread
+  std::condition_variable finished;  // the thread has let the rig go
+  bool stop = false;
+  bool done = false;
+  std::deque<Request> queue;
+  std::uint64_t lastTicket = 0;
+  RigReading reading;
+  RigSettings settings;
+#if TAMROD_HAVE_HAMLIB
+  RIG* rig = nullptr;  // the thread's alone once it runs
+#endif
+};
+
+#if TAMROD_HAVE_HAMLIB
+
+namespace {
+
+int DiscardDebug(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return 0; }
+
+// Hamlib writes its debug output to stderr, which is the terminal: it is
+// switched off, given a callback that drops it, and a file that is nowhere.
+void SilenceHamlib() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    rig_set_debug(RIG_DEBUG_NONE);
+    rig_set_debug_callback(DiscardDebug, nullptr);
+    if (FILE* nowhere = std::fopen("/dev/null", "w")) rig_set_debug_file(nowhere);
+  });
+}
+
+// Hamlib's text of an error code, without the debug lines some versions add.
+std::string ErrorText(int code) {
+  std::string text = rigerror2(code);
+  text = text.substr(0, text.find('\n'));
+  return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+bool IsPortDevice(const RIG* rig) {
+  const rig_port_t type = rig->state.rigport.type.rig;
+  return type == RIG_PORT_SERIAL || type == RIG_PORT_PARALLEL || type == RIG_PORT_USB;
+}
+
+// Opens the rig; false with the reason. A serial device that is missing or
+// not ours is named with the system's reason, which Hamlib only calls an
+// I/O error.
+bool OpenRig(RIG* rig, std::string* why) {
+  const char* path = rig->state.rigport.pathname;
+  if (rig->state.rigport.type.rig == RIG_PORT_SERIAL && path[0] == '/' && access(path, R_OK | W_OK) != 0) {
+    *why = std::string(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  const int e = rig_open(rig);
+  if (e != RIG_OK) {
+    *why = ErrorText(e);
+    return false;
+  }
+  // Every poll asks the rig itself: a frequency cached for half a second
+  // would show a turned dial late.
+  rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
+  return true;
+}
+
+// Carries one request out; the reason when the rig refused it.
+std::string CarryOut(RIG* rig, const Request& r, bool& pttOn) {
+  int e = RIG_OK;
+  const char* what = "";
+  switch (r.kind) {
+    case kFrequency:
+      what = "set frequency";
+      e = rig_set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(r.value));
+      break;
+    case kPtt:
+      what = "PTT";
+      e = rig_set_ptt(rig, RIG_VFO_CURR, r.value ? RIG_PTT_ON : RIG_PTT_OFF);
+      if (e == RIG_OK) pttOn = r.value != 0;
+      break;
+    case kMorse:
+      what = "send Morse";
+      e = rig_send_morse(rig, RIG_VFO_CURR, r.text.c_str());
+      break;
+    case kStopMorse:
+      what = "stop Morse";
+      e = rig_stop_morse(rig, RIG_VFO_CURR);
+      break;
+    case kKeyerSpeed: {
+      what = "keyer speed";
+      value_t v;
+      v.i = static_cast<int>(r.value);
+      e = rig_set_level(rig, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, v);
+      break;
+    }
+  }
+  return e == RIG_OK ? std::string() : std::string(what) + ": " + ErrorText(e);
+}
+
+void Publish(HamlibRig::Shared& sh, const RigReading& r) {
+  std::lock_guard lock(sh.mutex);
+  const std::uint64_t sequence = sh.reading.sequence + 1;
+  sh.reading = r;
+  sh.reading.sequence = sequence;
+}
+
+// The rig's thread: opens the rig (again, whenever it stopped answering),
+// carries out the requests and reads frequency and mode every poll period.
+void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
+  HamlibRig::Shared& sh = *shared;
+  RIG* const rig = sh.rig;
+  const auto period = std::chrono::milliseconds(sh.settings.pollMs);
+  RigReading reading;
+  bool open = false, pttOn = false;
+  int failures = 0;
+  auto next = SteadyClock::now();
+  for (;;) {
+    std::deque<Request> todo;
+    {
+      std::unique_lock lock(sh.mutex);
+      // A rig that is not open waits for its next attempt whatever is asked.
+      sh.wake.wait_until(lock, next, [&] { return sh.stop || (open && !sh.queue.empty()); });
+      if (sh.stop) break;
+      todo.swap(sh.queue);
+    }
+    if (!open) {
+      std::string why;
+      open = OpenRig(rig, &why);
+      if (!open) {
+        // Requests are not kept for a rig that may come back much later.
+        reading.answering = false;
+        reading.failure = why;
+        for (const Request& r : todo) {
+          reading.requestsDone = std::max(reading.requestsDone, r.ticket);
+          reading.requestFailure = "rig not answering";
+        }
+        Publish(sh, reading);
+        next = SteadyClock::now() + std::max<std::chrono::milliseconds>(kReopenPause, period);
+        continue;
+      }
+      failures = 0;
+    }
+    for (const Request& r : todo) {
+      const std::string refused = CarryOut(rig, r, pttOn);
+      if (!refused.empty()) reading.requestFailure = refused;
+      // A stop runs before the Morse queued ahead of it: the numbers of a
+      // batch are not in order, and all of it is done when it is published.
+      reading.requestsDone = std::max(reading.requestsDone, r.ticket);
+    }
+    // A reading after requests is taken at once, so that it shows them.
+    const auto now = SteadyClock::now();
+    if (now < next && todo.empty()) continue;
+
+    freq_t hz = 0;
+    const int e = rig_get_freq(rig, RIG_VFO_CURR, &hz);
+    if (e == RIG_OK) {
+      failures = 0;
+      reading.answering = true;
+      reading.failure.clear();
+      reading.hz = static_cast<std::int64_t>(hz);
+      rmode_t mode = RIG_MODE_NONE;
+      pbwidth_t width = 0;
+      if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) == RIG_OK) {
+        reading.mode = HamlibRigMode(mode);
+        reading.modeName = mode == RIG_MODE_NONE ? "" : rig_strrmode(mode);
+      } else {
+        reading.mode = RigMode::kUnknown;
+        reading.modeName.clear();
+      }
+    } else {
+      reading.answering = false;
+      reading.failure = ErrorText(e);
+      // A second failure in a row, or a connection gone, closes the rig, to
+      // be opened afresh: a restarted rigctld or a replugged USB adapter.
+      if (++failures >= 2 || e == -RIG_EIO) {
+        if (pttOn) rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+        rig_close(rig);
+        open = pttOn = false;
+      }
+    }
+    Publish(sh, reading);
+    next = std::max(next + period, SteadyClock::now() + period / 4);
+    if (!open) next = SteadyClock::now() + kReopenPause;
+  }
+  if (open) {
+    if (pttOn) rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+    rig_close(rig);
+  }
+  rig_cleanup(rig);
+  std::lock_guard lock(sh.mutex);
+  sh.done = true;
+  sh.finished.notify_all();
+}
+
+}  // namespace
+
+bool HamlibAvailable() { return true; }
+
+RigMode HamlibRigMode(std::uint64_t hamlibMode) {
+  const rmode_t m = hamlibMode;
+  if (m == RIG_MODE_NONE) return RigMode::kUnknown;
+  if (m & (RIG_MODE_CW | RIG_MODE_CWR | RIG_MODE_CWN)) return RigMode::kCw;
+  constexpr rmode_t phone = RIG_MODE_USB | RIG_MODE_LSB | RIG_MODE_AM | RIG_MODE_FM | RIG_MODE_WFM | RIG_MODE_AMS |
+                            RIG_MODE_ECSSUSB | RIG_MODE_ECSSLSB | RIG_MODE_SAM | RIG_MODE_SAL | RIG_MODE_SAH |
+                            RIG_MODE_DSB | RIG_MODE_FMN | RIG_MODE_AMN | RIG_MODE_ISBUSB | RIG_MODE_ISBLSB;
+  if (m & phone) return RigMode::kPhone;
+  return RigMode::kOther;
+}
+
+bool HamlibRig::Open(const RigSettings& settings, std::string* description) {
+  Close();
+  SilenceHamlib();
+  auto fail = [description](std::string why) {
+    if (description) *description = std::move(why);
+    return false;
+  };
+  RIG* rig = rig_init(static_cast<rig_model_t>(settings.model));
+  if (!rig) return fail("model " + std::to_string(settings.model) + " unknown to Hamlib");
+  hamlib_port_t& port = rig->state.rigport;
+  if (!settings.device.empty()) {
+    if (settings.device.size() >= sizeof port.pathname) {
+      rig_cleanup(rig);
+      return fail("device name too long");
+    }
+    std::snprintf(port.pathname, sizeof port.pathname, "%s", settings.device.c_str());
+  }
+  if (settings.speed > 0 && port.type.rig == RIG_PORT_SERIAL) port.parm.serial.rate = settings.speed;
+  if (port.type.rig == RIG_PORT_NETWORK) {
+    port.timeout = kNetworkTimeoutMs;
+    port.retry = 0;
+  }
+  std::string name = std::string(rig->caps->mfg_name) + " " + rig->caps->model_name;
+  if (port.pathname[0] != '\0' && (IsPortDevice(rig) || port.type.rig == RIG_PORT_NETWORK))
+    name += std::string(", ") + port.pathname;
+  if (description) *description = name;
+
+  shared_ = std::make_shared<Shared>();
+  shared_->settings = settings;
+  shared_->rig = rig;
+  // The rig's thread takes no signals: they stay with the main loop, and a
+  // write to a vanished rigctld gives an error there instead of SIGPIPE.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  worker_ = std::thread(RunRig, shared_);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return true;
+}
+
+#else  // without Hamlib
+
+bool HamlibAvailable() { return false; }
+RigMode HamlibRigMode(std::uint64_t) { return RigMode::kUnknown; }
+
+bool HamlibRig::Open(const RigSettings&, std::string* description) {
+  if (description) *description = "this tamrod was built without Hamlib";
+  return false;
+}
+
+#endif
+
+HamlibRig::HamlibRig() = default;
+
+HamlibRig::~HamlibRig() { Close(); }
+
+void HamlibRig::Close() {
+  if (!worker_.joinable()) return;
+  Shared& sh = *shared_;
+  bool ended;
+  {
+    std::unique_lock lock(sh.mutex);
+    sh.stop = true;
+    sh.wake.notify_all();
+    ended = sh.finished.wait_for(lock, kCloseWait, [&] { return sh.done; });
+  }
+  if (ended) {
+    worker_.join();
+  } else {
+    // It holds the shared state itself and ends with the program.
+    worker_.detach();
+  }
+  shared_.reset();
+}
+
+RigReading HamlibRig::Reading() {
+  if (!shared_) return {};
+  std::lock_guard lock(shared_->mutex);
+  return shared_->reading;
+}
+
+std::uint64_t HamlibRig::Queue(int kind, std::int64_t value, std::string_view text) {
+  if (!shared_) return 0;
+  Shared& sh = *shared_;
+  std::lock_guard lock(sh.mutex);
+  Request r{static_cast<RequestKind>(kind), value, std::string(text), ++sh.lastTicket};
+  if (kind == kStopMorse) {
+    // Morse still waiting is not sent, and the stop goes first.
+    std::erase_if(sh.queue, [](const Request& q) { return q.kind == kMorse; });
+    sh.queue.push_front(std::move(r));
+  } else {
+    sh.queue.push_back(std::move(r));
+  }
+  sh.wake.notify_all();
+  return sh.lastTicket;
+}
+
+std::uint64_t HamlibRig::SetFrequency(std::int64_t hz) { return Queue(kFrequency, hz); }
+std::uint64_t HamlibRig::SetPtt(bool on) { return Queue(kPtt, on ? 1 : 0); }
+std::uint64_t HamlibRig::SendMorse(std::string_view text) { return Queue(kMorse, 0, text); }
+std::uint64_t HamlibRig::StopMorse() { return Queue(kStopMorse, 0); }
+std::uint64_t HamlibRig::SetKeyerSpeed(int wpm) { return Queue(kKeyerSpeed, wpm); }
