@@ -128,8 +128,17 @@ void LoadStationList() {
 }
 
 std::string RandomStationCall() {
-  if (gStations.StationCount == 0) return {};
-  const int k = Sys().random->Below(gStations.StationCount);
-  const std::string call = StationAt(k + 1).substr(0, kStationCallLength);
-  return call.substr(0, call.find(' '));
+  // Only the participants of the file call: a station added because it was
+  // logged may be a call the operator miscopied, which nobody has.
+  auto fromFile = [](const StationEntry& e) { return e.size() >= kStationOriginColumn && e[kStationOriginColumn - 1] == '+'; };
+  const std::vector<StationEntry>& list = gStations.StationList;
+  const auto count = std::count_if(list.begin(), list.end(), fromFile);
+  if (count == 0) return {};
+  int k = Sys().random->Below(static_cast<int>(count));
+  for (const StationEntry& e : list) {
+    if (!fromFile(e) || k-- > 0) continue;
+    const std::string call = e.substr(0, kStationCallLength);
+    return call.substr(0, call.find(' '));
+  }
+  return {};
 }

@@ -34,6 +34,7 @@ void RemoveStationAt(int i);
 
 // Start-up, once: reads Stns.lst, sorts the list and removes duplicates.
 void LoadStationList();
-// The callsign of a uniformly drawn entry, cut before its first blank;
-// empty when the list is empty.
+// The callsign of a uniformly drawn entry read from the file (entries added
+// for logged stations are not drawn), cut before its first blank; empty when
+// there is none.
 std::string RandomStationCall();

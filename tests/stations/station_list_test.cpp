@@ -192,6 +192,23 @@ TEST_F(StationListTest, RandomStationCallCutsBeforeTheFirstBlank) {
   EXPECT_EQ(RandomStationCall(), "UA9ABCDEFG");
 }
 
+// A station logged that is not in the file joins the list for the dupe
+// check, but it is never drawn: it may be a call the operator miscopied.
+TEST_F(StationListTest, RandomStationCallDrawsOnlyTheStationsOfTheFile) {
+  Load("UA3AAA\r\nUA3CCC\r\n");
+  EXPECT_TRUE(MarkWorkedStation("UA3BBB", 4, "KO85"));
+  ASSERT_EQ(gStations.StationCount, 3);
+  sc.fake.random.script = {0, 1, 2, 3};
+  EXPECT_EQ(RandomStationCall(), "UA3AAA");
+  EXPECT_EQ(RandomStationCall(), "UA3CCC");
+  EXPECT_EQ(RandomStationCall(), "UA3AAA");
+  EXPECT_EQ(RandomStationCall(), "UA3CCC");
+  // With no file every call logged is in the list, and none of them calls.
+  ResetStationsData();
+  EXPECT_TRUE(MarkWorkedStation("UA3BBB", 4, "KO85"));
+  EXPECT_EQ(RandomStationCall(), "");
+}
+
 TEST(StartUpStations, StationListIsReadAtStartUp) {
   Scenario sc;
   sc.fake.files.Put("stns.lst", "UA3AAA\r\nDL1ABC\r\n");

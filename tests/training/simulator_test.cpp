@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keyer/keyer_data.h"
@@ -47,10 +49,10 @@ const std::string kHeader =
 // 40 ms PTT lead; serial 50; the stations list holds RA9XX, UA2FAA and
 // UA3ABC (in that order); simulated stations from step 19 down.
 struct Training {
-  Training() {
+  explicit Training(std::string_view stations = "UA3ABC\r\nUA2FAA\r\nRA9XX\r\n") {
     Settings().simSpeedIndex = 19;
     Settings().serialNumber = 50;
-    StartLiveCwStation(sc, kTraining, kCw, "UA3ABC\r\nUA2FAA\r\nRA9XX\r\n", kMessages);
+    StartLiveCwStation(sc, kTraining, kCw, stations, kMessages);
   }
   void Script(std::deque<int> values) { sc.fake.random.script = std::move(values); }
   void Run() {
@@ -588,6 +590,73 @@ TEST(VolaStyle, AnExchangePrefilledFromTheListStillBringsTheStationsExchange) {
   t.Run();
   EXPECT_EQ(t.StationTexts(500, 14), (Texts{"UA3ABC", "NR T45 KO85"}));
   EXPECT_EQ(gKeyer.CwState, 4);
+}
+
+// --- the next caller -------------------------------------------------------
+
+// The list holds UU1ABC alone; the operator copies it as UU1ABD and logs it.
+// Every draw is 1: the station calls with "DE", sends its serial 050 with
+// the zeros cut as T at 301 Hz on step 18, and the next caller takes the
+// second entry of the list if there is one.
+struct NextCallerRun {
+  explicit NextCallerRun(std::string name) : what(std::move(name)) { t.Script(std::deque<int>(300, 1)); }
+  void Run() {
+    t.sc.Wait(15000);
+    t.Run();
+  }
+  // The call of every station heard, in order.
+  Texts Callers() const {
+    Texts calls;
+    for (const std::string& text : t.StationTexts(301, 18)) {
+      if (text.rfind("DE ", 0) == 0) calls.push_back(text.substr(3));
+    }
+    return calls;
+  }
+  std::string what;
+  Training t{"UU1ABC\r\n"};
+};
+
+void ExpectANewCallerFromTheList(const NextCallerRun& r) {
+  SCOPED_TRACE(r.what);
+  ASSERT_EQ(gQso.QsoCount, 1);
+  EXPECT_NE(gQso.QsoLog[0].find("UU1ABD"), std::string::npos);
+  EXPECT_EQ(r.t.Mistakes(), "14  CW 12:00 UU1ABD     050KO85  001KN74    UU1ABC sent 050KN74 \r\n"
+                            "14  CW 12:00 UU1ABD     050KO85  001KN74    Station: UU1ABC    \r\n");
+  EXPECT_EQ(r.Callers(), (Texts{"UU1ABC", "UU1ABC"}));
+  EXPECT_EQ(gShell.Pass.SimStation.generatedCall, "UU1ABC");
+}
+
+// The Ins message ends just before 6.96 s after Ins, and the station's
+// exchange ("UR T5T KN74" at step 18) follows one PTT lead later and lasts
+// 4.9 s: the exchange is typed as soon as its field is active, and "+" comes
+// every 10 ms from then (in the lead, in each element and gap of the answer)
+// until long after the answer.
+TEST(NextCaller, IsANewStationFromTheListWheneverThePlusComes) {
+  for (int ms = 0; ms <= 7000; ms += 10) {
+    NextCallerRun r("+ " + std::to_string(ms) + " ms after the exchange");
+    r.t.sc.Ext(key::kF1).Wait(10000).Type("uu1abd").Ext(key::kIns).Wait(6960).Type("1kn74").Wait(ms).Type("+");
+    r.Run();
+    ExpectANewCallerFromTheList(r);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+TEST(NextCaller, IsANewStationFromTheListHoweverTheContactIsLogged) {
+  struct Case {
+    const char* what;
+    std::function<void(Scenario&)> log;
+  };
+  const Case cases[] = {
+      {"+ queued behind F3", [](Scenario& sc) { sc.Wait(6000).Ext(key::F(3)).Wait(200).Type("+"); }},
+      {"= during the answer", [](Scenario& sc) { sc.Wait(500).Type("="); }},
+  };
+  for (const Case& c : cases) {
+    NextCallerRun r(c.what);
+    r.t.sc.Ext(key::kF1).Wait(10000).Type("uu1abd").Ext(key::kIns).Wait(7200).Type("1kn74");
+    c.log(r.t.sc);
+    r.Run();
+    ExpectANewCallerFromTheList(r);
+  }
 }
 
 }  // namespace
