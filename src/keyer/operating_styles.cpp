@@ -339,17 +339,23 @@ void HandleSendingKey() {
   SendingExtendedKey(ReadKey());
 }
 
+void ClearEntryWhileSending() {
+  gQso.CallField.clear();
+  gQso.ExchangeField.clear();
+  OpenWindow(40, 21, 54, 21, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(20, 21, 30, 21, gShell.TextColour, gShell.PanelColour);
+  ToCallField(1);
+  gQso.CallChanged = true;
+  // The contact is gone, and with it the station it was worked with.
+  if (Settings().operatingMode == kTraining) EndSimStation();
+}
+
 void SendingExtendedKey(std::uint8_t scan) {
   if (HoldKey(true, scan)) return;
   std::string& text = gQso.ActiveField == 1 ? gQso.CallField : gQso.ExchangeField;
   const std::uint8_t request = gQso.PendingKey;
   if (scan == key::kAltW) {
-    gQso.CallField.clear();
-    gQso.ExchangeField.clear();
-    OpenWindow(40, 21, 54, 21, gShell.TextColour, gShell.PanelColour);
-    OpenWindow(20, 21, 30, 21, gShell.TextColour, gShell.PanelColour);
-    ToCallField(1);
-    gQso.CallChanged = true;
+    ClearEntryWhileSending();
   } else if (scan >= key::F(1) && scan <= key::F(10)) {
     gQso.PendingKey = static_cast<std::uint8_t>(scan - key::F(1) + 1);
   } else if (scan >= key::ShiftF(1) && scan <= key::ShiftF(10)) {

@@ -44,6 +44,9 @@ void ToggleHalfBaud();
 // the function keys, Ins and Down queued as requests, the cursor keys, Del,
 // Alt+W and the speed keys at once.
 void HandleSendingKey();
+// Alt+W or Ctrl+W while something is sounding: both fields emptied (the
+// sending goes on), and in training the simulated station ended.
+void ClearEntryWhileSending();
 // The extended key (its scan code) of the one above: requests queued, the
 // cursor keys, Del, Alt+W and the speed keys.
 void SendingExtendedKey(std::uint8_t scan);

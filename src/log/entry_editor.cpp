@@ -4,6 +4,7 @@
 
 #include "keyer/help_screen.h"
 #include "keyer/keyer_data.h"
+#include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
@@ -266,6 +267,8 @@ void BuildKeyTable() {
   t[key::kEnter] = &RequestEnter;
   t[key::kCtrlS] = &ToggleSidetone;
   t[key::kEsc] = &StopSending;
+  // Ctrl+W clears the contact as Alt+W does, also while something sounds.
+  t[key::kCtrlW] = &ClearEntryWhileSending;
   t[' '] = &NextField;
   t['"'] = t[','] = &RequestComma;
   t['+'] = t['='] = &RequestPlus;

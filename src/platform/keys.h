@@ -13,6 +13,7 @@ inline constexpr std::uint8_t kTab = 9;
 inline constexpr std::uint8_t kCtrlEnter = 10;  // Ctrl+Enter (Ctrl+J)
 inline constexpr std::uint8_t kEnter = 13;
 inline constexpr std::uint8_t kCtrlS = 19;
+inline constexpr std::uint8_t kCtrlW = 23;
 inline constexpr std::uint8_t kEsc = 27;
 
 // Second codes of extended keys.

@@ -169,6 +169,7 @@ void SimReply() {
   Delay(gKeyer.PttDelayUnits);
   gQso.PendingKey = 0;
   gTraining.AnswerStopped = false;
+  gTraining.Answering = true;
   for (char x : answer) {
     if (gTraining.AnswerStopped) break;
     if (x == ' ') {
@@ -180,9 +181,18 @@ void SimReply() {
       SimKeyCharacter(x);
     }
   }
+  gTraining.Answering = false;
   Sys().speaker->NoSound();
   // An answer cut off in a character still shows what was typed before.
   RefreshChangedCall();
+}
+
+void EndSimStation() {
+  Station().call.clear();
+  // Nothing is pending; a message still being sent that wants an answer
+  // (a CQ) sets its state when it ends.
+  gKeyer.CwState = 0;
+  if (gTraining.Answering) StopAnswer();
 }
 
 void SimKeyCharacter(char x) {

@@ -19,3 +19,8 @@ void SimKeyCharacter(char x);
 // One key pressed while the station's answer is played: the entry line
 // takes it, and the keys that send something cut the answer off.
 void HandleSimKey();
+// The contact was cleared (Alt+W, Ctrl+W) while something was sounding: the
+// station is gone, so the next transmission brings a new one and no contact
+// is judged against it, and nothing is pending (CwState 0). Cleared during
+// its answer, it falls silent.
+void EndSimStation();

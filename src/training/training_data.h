@@ -6,6 +6,8 @@
 struct TrainingData {
   // Set by a key that breaks into the station's answer: the answer stops.
   bool AnswerStopped = false;
+  // The station's answer is being played.
+  bool Answering = false;
 };
 
 extern TrainingData gTraining;

@@ -383,8 +383,9 @@ TEST(SimReply, ACallTypedInAPauseOrBeforeABreakInShowsItsMatches) {
 }
 
 // Keys pressed in the first dah of "DE UA3ABC": the sending and moving keys
-// cut the answer off at once (the dah sounds as a dot) with their request waiting; Shift+F keys queue theirs
-// and the answer goes on, as do Alt+W, the own speed keys and plain typing.
+// cut the answer off at once (the dah sounds as a dot) with their request
+// waiting; Shift+F keys queue theirs and the answer goes on, as do the own
+// speed keys and plain typing.
 TEST(SimReply, KeysDuringTheAnswerStopItOrLetItGoOn) {
   struct Case {
     std::vector<std::uint8_t> key;  // plain code, or 0 and a scan code
@@ -394,7 +395,7 @@ TEST(SimReply, KeysDuringTheAnswerStopItOrLetItGoOn) {
   const Case cases[] = {
       {{0, key::F(7)}, true, 7},     {{0, key::kDown}, true, 25}, {{0, key::kIns}, true, 25},
       {{'-'}, true, 22},             {{'"'}, true, 24},           {{0, key::ShiftF(3)}, false, 13},
-      {{0, key::kAltW}, false, 0},   {{0, key::kAltF9}, false, 0}, {{'U'}, false, 0},
+      {{0, key::kAltF9}, false, 0}, {{'U'}, false, 0},
       {{key::kEnter}, false, 30},
   };
   for (const Case& c : cases) {
@@ -408,8 +409,69 @@ TEST(SimReply, KeysDuringTheAnswerStopItOrLetItGoOn) {
     EXPECT_EQ(t.StationTexts(500, 14), (Texts{c.cutOff ? "E" : "DE UA3ABC"})) << what;
     EXPECT_EQ(gQso.PendingKey, c.pending) << what;
     EXPECT_EQ(gKeyer.CwState, 2) << what;
-    EXPECT_EQ(gQso.ExchangeField.empty(), c.key.back() == key::kAltW) << what;
+    EXPECT_EQ(gQso.ExchangeField, "5") << what;
   }
+}
+
+// Alt+W or Ctrl+W in the station's answer to the CQ clears the contact and
+// ends the station: it falls silent, nothing is pending, and the next CQ
+// brings a new station (UA2FAA at 400 Hz), against which the next contact is
+// judged.
+TEST(ClearedContact, AltWOrCtrlWEndsTheStationDuringItsAnswer) {
+  for (const bool ctrl : {false, true}) {
+    SCOPED_TRACE(ctrl ? "Ctrl+W" : "Alt+W");
+    Training t;
+    t.Script({0, 2, 10, 8, 5, 0, 200, 5, 5,  // UA3ABC answers the CQ with its call
+              0, 1, 10, 0, 100, 5, 5,        // the next CQ: UA2FAA, 055 in KO04 with zeros as T
+              0, 10});                       // "NR T55 KOT4", then nobody
+    // The CQ lasts 4.45 s; 0.4 s into the answer.
+    t.sc.Ext(key::kF1).Wait(4900);
+    if (ctrl) {
+      t.sc.Type("\x17");
+    } else {
+      t.sc.Ext(key::kAltW);
+    }
+    t.sc.Wait(3000).Ext(key::kF1).Wait(10000).Type("ua2faa").Ext(key::kIns).Wait(15000).Type("55ko04+");
+    t.Run();
+    const auto first = t.Station(500, {14});
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NE(first[0].text, "UA3ABC");
+    EXPECT_EQ(t.StationTexts(400, 14), (Texts{"UA2FAA", "NR T55 KOT4"}));
+    ASSERT_EQ(gQso.QsoCount, 1);
+    EXPECT_NE(gQso.QsoLog[0].find("UA2FAA"), std::string::npos);
+    EXPECT_EQ(t.Mistakes(), "");
+  }
+}
+
+// Cleared while the operator sends his exchange in S&P: the station that
+// answered his call gives no closing and is not there to judge anything.
+TEST(ClearedContact, AltWDuringTheOwnExchangeEndsTheStationWithoutAnAnswer) {
+  Training t;
+  t.Script(kSearchStation);
+  t.sc.Type("ua3bbb").Ext(key::F(4)).Wait(10000).Ext(key::F(2)).Wait(500).Ext(key::kAltW).Wait(10000);
+  t.Run();
+  EXPECT_EQ(t.StationTexts(400, 10), (Texts{"UA3AAA O6O KO7O"}));
+  // The call is read as it is keyed: emptied, it stops after its first
+  // characters, and the exchange follows.
+  EXPECT_EQ(t.Sent().size(), 2u);
+  EXPECT_EQ(gShell.Pass.SimStation.call, "");
+  EXPECT_EQ(gKeyer.CwState, 0);
+  EXPECT_EQ(gQso.CallField, "");
+}
+
+TEST(ClearedContact, TheStationEndsAtOnceAndFallsSilent) {
+  Training t;
+  t.Script({0, 2, 10, 8, 5, 0, 200, 5, 0});
+  gKeyer.CwState = 1;
+  gQso.ExchangeField = "5";
+  // In the first dah of "DE UA3ABC".
+  t.sc.fake.keyboard.Push({0, key::kAltW}, 40 + 38);
+  ASSERT_FALSE(t.sc.RunPart([] { SimReply(); }).exited);
+  EXPECT_EQ(t.StationTexts(500, 14), (Texts{"E"}));
+  EXPECT_EQ(gShell.Pass.SimStation.call, "");
+  EXPECT_EQ(gKeyer.CwState, 0);
+  EXPECT_EQ(gQso.ExchangeField, "");
+  EXPECT_EQ(gQso.PendingKey, 0);
 }
 
 TEST(SimReply, WithAnEmptyStationsListAndNoCallTypedNobodyAnswers) {
