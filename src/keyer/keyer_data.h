@@ -74,6 +74,9 @@ struct KeyerData {
   // words after a space go at with half-baud sending.
   int CurrentStep = 14;
   int FastStep = 14;
+
+  // A note on the status line that goes by itself at this time (0 = none).
+  MonoNs StatusNoteUntil = 0;
 };
 
 extern KeyerData gKeyer;

@@ -18,6 +18,7 @@
 
 namespace {
 constexpr std::size_t kDateLength = 10;
+constexpr MonoNs kStatusNoteNs = 2000 * kNsPerMs;
 
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
@@ -39,6 +40,22 @@ int StepOfLabel(const std::string& figure) {
   return 0;
 }
 }  // namespace
+
+void ShowStatusNote(const std::string& text) {
+  ClearStatusLine(57);
+  OpenWindow(60, 21, 80, 21, gShell.BarColour, 15);
+  Screen().Write(Cut(text, 20));
+  // Never 0, which means no note.
+  gKeyer.StatusNoteUntil = std::max<MonoNs>(Sys().clock->Now() + kStatusNoteNs, 1);
+  PlaceEntryCursor();
+}
+
+void ExpireStatusNote() {
+  if (gKeyer.StatusNoteUntil == 0 || Sys().clock->Now() < gKeyer.StatusNoteUntil) return;
+  gKeyer.StatusNoteUntil = 0;
+  ClearStatusLine(57);
+  PlaceEntryCursor();
+}
 
 void StepSpeed(int direction) {
   std::uint8_t& step = Settings().speedIndex;

@@ -3,6 +3,8 @@
 // WRITELOG date. Each gives the cursor back to the entry field.
 #pragma once
 
+#include <string>
+
 // 1 one step faster, 2 one step slower, 0 only show the speed.
 void StepSpeed(int direction);
 // The date of the contacts typed from a paper log (YYYY-MM-DD); the panel
@@ -18,3 +20,9 @@ void EditAutoCqPause();
 // Alt+0, Alt+1, Alt+9 (digit 0, 1 or 9): the letter sent for that digit in
 // numbers.
 void EditCutLetter(int digit);
+
+// A note on the status line for a moment: the clock tick clears it after
+// two seconds, and the half-baud notice comes back.
+void ShowStatusNote(const std::string& text);
+// Clears the note once its time is up; run by the clock tick.
+void ExpireStatusNote();

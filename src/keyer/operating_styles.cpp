@@ -383,6 +383,8 @@ void SendingExtendedKey(std::uint8_t scan) {
     StepSpeed(scan == key::kAltF9 ? 2 : 1);
     // From the next dot unit on.
     gKeyer.CurrentStep = Settings().speedIndex;
+  } else if ((scan == key::kCtrlF9 || scan == key::kCtrlF10) && Settings().operatingMode == kTraining) {
+    StepSimSpeed(scan == key::kCtrlF9 ? 1 : -1);
   }
   NoteRequestChange(request);
   ReturnToEntryField();

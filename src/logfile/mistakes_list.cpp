@@ -94,4 +94,7 @@ void RecordTrainingMistakes() {
 
   const std::string trueCall = PadRight(Cut(sim.generatedCall, kCallLength), kCallLength);
   if (trueCall != loggedCall) AppendLine(CommonFields(loggedCall, rcvd) + "   Station: " + trueCall);
+
+  // Logged although the station's last word was "?" or "NR ?".
+  if (sim.askedRepeat) AppendLine(CommonFields(loggedCall, rcvd) + "   " + sim.generatedCall + " asked for a repeat");
 }

@@ -110,12 +110,8 @@ void DoEditAutoCqPause(std::uint8_t) { EditAutoCqPause(); }
 void DoEditCutLetter(std::uint8_t code) { EditCutLetter(code == key::kAlt0 ? 0 : code == key::kAlt1 ? 1 : 9); }
 void DoEditDate(std::uint8_t) { EditDate(); }
 
-void SimSlower(std::uint8_t) {
-  if (Settings().simSpeedIndex <= 24) ++Settings().simSpeedIndex;
-}
-void SimFaster(std::uint8_t) {
-  if (Settings().simSpeedIndex > 10) --Settings().simSpeedIndex;
-}
+void SimSlower(std::uint8_t) { StepSimSpeed(1); }
+void SimFaster(std::uint8_t) { StepSimSpeed(-1); }
 
 using C = KeyCondition;
 constexpr std::uint8_t kCtrlD = 4, kCtrlT = 20, kCtrlW = 23, kCtrlY = 25;

@@ -163,6 +163,7 @@ void ClockTick() {
     WriteInWindow(17, 21, 19, 21, gQso.SecondText);
   }
 
+  ExpireStatusNote();
   PlaceEntryCursor();
 }
 

@@ -21,4 +21,7 @@ struct SimStationRecord {
   // but it is still there to judge the contact it closed when that is
   // logged.
   bool finished = false;
+  // Its last answer to the exchange asked for a repeat ("?", "NR ?"): a
+  // contact logged now is one it never confirmed.
+  bool askedRepeat = false;
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "keyer/keyer_data.h"
+#include "keyer/keyer_panels.h"
 #include "keyer/morse_engine.h"
 #include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
@@ -87,6 +88,7 @@ std::string Answer(int& cwState, SimStationRecord& sim, int k) {
       return k <= 2 ? "DE " + sim.call : sim.call;
     case 3:
       cwState = 4;
+      sim.askedRepeat = k >= 14;
       switch (k) {
         case 0: return "NR " + sim.replyExchange;
         case 1: return "UR " + sim.replyExchange;
@@ -103,9 +105,11 @@ std::string Answer(int& cwState, SimStationRecord& sim, int k) {
         return "QRZ? " + sim.call;
       }
       cwState = 6;
+      sim.askedRepeat = false;
       return st.ownCall + " " + sim.replyExchange;
     case 7: {
       const std::string text = WithCall(kClosings[static_cast<std::size_t>(k)], sim.call);
+      sim.askedRepeat = k <= 1;
       if (k <= 1) {
         cwState = 6;
       } else {
@@ -185,6 +189,17 @@ void SimReply() {
   Sys().speaker->NoSound();
   // An answer cut off in a character still shows what was typed before.
   RefreshChangedCall();
+}
+
+void StepSimSpeed(int direction) {
+  std::uint8_t& slowest = Settings().simSpeedIndex;
+  if (direction > 0 && slowest <= 24) ++slowest;
+  if (direction < 0 && slowest > 10) --slowest;
+  // A station's step is drawn up to ten steps faster than the slowest.
+  const int slow = std::clamp<int>(slowest, kFastestSpeedStep, kSlowestSpeedStep);
+  const int fast = std::max(kFastestSpeedStep, slow - 10);
+  ShowStatusNote("Stations: " + std::string(SpeedLabels[static_cast<std::size_t>(slow)]) + "-" +
+                 std::string(SpeedLabels[static_cast<std::size_t>(fast)]) + " WpM");
 }
 
 void EndSimStation() {

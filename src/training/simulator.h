@@ -24,3 +24,7 @@ void HandleSimKey();
 // is judged against it, and nothing is pending (CwState 0). Cleared during
 // its answer, it falls silent.
 void EndSimStation();
+// Ctrl+F9 (direction 1, slower) and Ctrl+F10 (-1, faster): the slowest step
+// of the stations that come next moves within 10..25, and the range of
+// their speeds is shown on the status line for a moment.
+void StepSimSpeed(int direction);

@@ -22,6 +22,7 @@
 #include "scoring/locator.h"
 #include "scoring/scoring_data.h"
 #include "setup/setup_data.h"
+#include "shell/key_map.h"
 #include "shell/main_screen.h"
 #include "shell/program.h"
 #include "shell/shell_data.h"
@@ -224,6 +225,50 @@ TEST(Judging, ARunContactLoggedRightOrWithAWrongSerialCallOrBoth) {
   }
 }
 
+// A contact logged while the station's last word was "?" or "NR ?" is one it
+// never confirmed: it is listed even with call and exchange right. A repeat
+// the station then took confirms it.
+TEST(Judging, AContactTheStationDidNotConfirmIsListed) {
+  struct Case {
+    const char* name;
+    std::deque<int> draws;
+    std::function<void(Scenario&)> work;
+    std::string lines;
+  };
+  auto draws = [](std::deque<int> station, std::initializer_list<int> answers) {
+    station.insert(station.end(), answers);
+    return station;
+  };
+  const std::deque<int> search(kSearchStation.begin(), kSearchStation.end() - 1);
+  const std::deque<int> run(kRunStation.begin(), kRunStation.end() - 2);
+  auto searchAndPounce = [](Scenario& sc) { sc.Type("ua3bbb").Ext(key::F(4)).Wait(10000).Type(" 60ko70-").Wait(5000); };
+  auto running = [](Scenario& sc) {
+    sc.Ext(key::kF1).Wait(10000).Type("ua3abc").Ext(key::kIns).Wait(15000).Type("45ko85+");
+  };
+  const Case cases[] = {
+      {"S&P, ? after the -", draws(search, {0}), searchAndPounce,
+       "14  CW 12:00 UA3BBB     050KO85  060KO70    UA3BBB asked for a repeat\r\n"},
+      {"S&P, NR ? after the -", draws(search, {1}), searchAndPounce,
+       "14  CW 12:00 UA3BBB     050KO85  060KO70    UA3BBB asked for a repeat\r\n"},
+      {"run, ? after Ins, + at once", draws(run, {14, 10}), running,
+       "14  CW 12:00 UA3ABC     050KO85  045KO85    UA3ABC asked for a repeat\r\n"},
+      {"run, ? after Ins, Ins again and the exchange", draws(run, {14, 0, 10}),
+       [](Scenario& sc) {
+         sc.Ext(key::kF1).Wait(10000).Type("ua3abc").Ext(key::kIns).Wait(15000).Ext(key::kIns).Wait(15000);
+         sc.Type("45ko85+");
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    Training t;
+    t.Script(c.draws);
+    c.work(t.sc);
+    t.Run();
+    ASSERT_EQ(gQso.QsoCount, 1) << c.name;
+    EXPECT_EQ(t.Mistakes(), c.lines) << c.name;
+  }
+}
+
 TEST(Judging, NoStationNoJudging) {
   Training t;
   // Nobody answers the CQ; the contact logged with Ctrl+Enter is not judged.
@@ -287,6 +332,38 @@ TEST(BreakIn, PlusDuringTheExchangeStopsItAndLogs) {
   EXPECT_NE(heard[1], "NR T45 KO85");
   ASSERT_EQ(gQso.QsoCount, 1);
   EXPECT_EQ(t.Sent().back(), "TU UA3AAA");
+}
+
+// Ctrl+F10 in the station's answer (1.9 s into "DE UA3ABC", 2.7 s long)
+// takes effect at once for the stations that come next, while this one goes
+// on at its speed; the stations' range shows on the status line for two
+// seconds.
+TEST(StationSpeed, CtrlF9AndCtrlF10WorkDuringTheAnswerAndShowTheRange) {
+  Training t;
+  t.Script({0, 2, 10, 8, 5, 0, 200, 5, 0});
+  gKeyer.CwState = 1;
+  t.sc.fake.keyboard.Push({0, key::kCtrlF10}, 1900);
+  ASSERT_FALSE(t.sc.RunPart([] { SimReply(); }).exited);
+  EXPECT_EQ(t.StationTexts(500, 14), (Texts{"DE UA3ABC"}));
+  EXPECT_EQ(Settings().simSpeedIndex, 18);
+  EXPECT_EQ(t.sc.Text(57, 21, 24), "   Stations: 20-40 WpM  ");
+  t.sc.fake.clock.Advance(1300 * kNsPerMs);
+  ClockTick();
+  EXPECT_EQ(t.sc.Text(57, 21, 24), std::string(24, ' '));
+
+  // From the entry line, with the half-baud notice under the note.
+  gKeyer.HalfBaudOn = true;
+  gShell.LoopRequest = 0;
+  t.sc.Ext(key::kCtrlF9).Ext(key::kCtrlF9);
+  ASSERT_FALSE(t.sc.RunPart([] {
+    HandleKey();
+    HandleKey();
+  }).exited);
+  EXPECT_EQ(Settings().simSpeedIndex, 20);
+  EXPECT_EQ(t.sc.Text(60, 21, 19), "Stations: 16-36 WpM");
+  t.sc.fake.clock.Advance(2000 * kNsPerMs);
+  ClockTick();
+  EXPECT_EQ(t.sc.Text(60, 21, 19), "Half-baud sending  ");
 }
 
 TEST(StationSpeed, CtrlF10MakesTheStationsFasterAndCtrlF9Slower) {
