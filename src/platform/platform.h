@@ -99,11 +99,28 @@ class KeyingPort {
   virtual std::uint8_t ReadControl() = 0;
 };
 
+// A recording to play: mono 16-bit samples at their own rate.
+struct SoundClip {
+  int rate = 0;
+  std::vector<std::int16_t> samples;
+  MonoNs Length() const { return rate > 0 ? static_cast<MonoNs>(samples.size()) * 1'000'000'000 / rate : 0; }
+};
+
 class Speaker {
  public:
   virtual ~Speaker() = default;
   virtual void Sound(int hz) = 0;
   virtual void NoSound() = 0;
+  // Plays the recordings one after the other beside the tone, in the same
+  // stream, each faded in and out over a few milliseconds; a recording still
+  // playing is faded out first. The monotonic time the last sample will have
+  // sounded; a time not after now when nothing can play.
+  virtual MonoNs Play(std::vector<SoundClip> clips) {
+    (void)clips;
+    return 0;
+  }
+  // Fades the recording out at once; the time it will have gone quiet.
+  virtual MonoNs StopPlaying() { return 0; }
   // One line for the setup screen when there is no sound (the tone is then
   // silent); empty while the sound works.
   virtual std::string Notice() { return {}; }

@@ -384,6 +384,91 @@ TEST_F(SpeakerWav, AToneThreadHeldUpKeepsTheLengthInTheFile) {
               544, 0.5);
 }
 
+// A recording at 22050 Hz played into the 48 kHz stream: the file holds
+// the same sound made at 48 kHz, found by cross-correlation, at the delay
+// the speaker reports, and over by the end time Play gave. A second one,
+// stopped after 300 ms, falls silent within the fade.
+TEST_F(SpeakerWav, ARecordingPlaysResampledAndStopsWithinItsFade) {
+  RealSpeaker speaker;
+  if (!speaker.Open() && speaker.Notice().find("built without") != std::string::npos) GTEST_SKIP() << speaker.Notice();
+  ASSERT_EQ(speaker.Notice(), "");
+  constexpr int kClipRate = 22050;
+  // Five partials below 9 kHz with fixed phases: the ideal is known at any rate.
+  const double hz[] = {310, 1234, 2750, 5105, 8820}, phase[] = {0.3, 1.9, 4.0, 2.2, 5.1};
+  auto ideal = [&](double t) {
+    double v = 0;
+    for (int i = 0; i < 5; ++i) v += std::sin(2 * std::numbers::pi * hz[i] * t + phase[i]);
+    return 0.16 * 32767 * v;
+  };
+  auto clip = [&](double seconds) {
+    SoundClip c{kClipRate, {}};
+    for (int i = 0; i < int(seconds * kClipRate); ++i)
+      c.samples.push_back(std::int16_t(std::lround(ideal(double(i) / kClipRate))));
+    return c;
+  };
+
+  SleepUntil(Now() + 20'000'000);
+  const MonoNs end = speaker.Play({clip(0.6)});
+  const MonoNs returned = Now();
+  SleepUntil(end + 20'000'000);
+  const RealSpeaker::Timing timing = speaker.LastTiming(RealSpeaker::Onset::kPlayback);
+  const MonoNs second = Now();
+  speaker.Play({clip(1.0)});
+  SleepUntil(second + 300'000'000);
+  const MonoNs stopAsked = Now();
+  const MonoNs quiet = speaker.StopPlaying();
+  SleepUntil(quiet + 20'000'000);
+  speaker.Close();
+
+  Wav wav;
+  ASSERT_TRUE(ReadWav(dir_ + "/out.wav", &wav));
+  ASSERT_EQ(wav.rate, kRate);
+  const std::vector<std::int16_t>& s = wav.samples;
+  // The sound's stretches: runs of samples with no gap of 10 ms of zeros.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t i = 0, zeros = 0; i < s.size(); ++i) {
+    if (s[i] == 0) {
+      ++zeros;
+      continue;
+    }
+    if (runs.empty() || zeros >= 480) runs.push_back({i, i});
+    runs.back().second = i;
+    zeros = 0;
+  }
+  ASSERT_EQ(runs.size(), 2u);
+
+  // The best lag near the first run's start, and the correlation there.
+  const std::size_t frames = std::size_t(0.6 * kRate);
+  double best = -1;
+  long bestLag = 0;
+  for (long lag = long(runs[0].first) - 5; lag <= long(runs[0].first) + 5; ++lag) {
+    double so = 0, sr = 0, sor = 0;
+    for (std::size_t i = 480; i + 480 < frames && lag + long(i) < long(s.size()); ++i) {
+      const double o = s[std::size_t(lag) + i], r = ideal(double(i) / kRate);
+      so += o * o;
+      sr += r * r;
+      sor += o * r;
+    }
+    const double rho = sor / std::sqrt(so * sr);
+    if (rho > best) {
+      best = rho;
+      bestLag = lag;
+    }
+  }
+  EXPECT_GT(best, 0.9999) << "lag " << bestLag;
+  // The last samples of the fade round to zero.
+  EXPECT_NEAR(double(runs[0].second - bestLag), double(frames), 6.0);
+  EXPECT_GT(timing.toPlay, 0);
+  EXPECT_GE(end - returned, timing.toPlay + MonoNs(0.6e9));
+  EXPECT_LE(end - returned, timing.toPlay + MonoNs(0.6e9) + 3 * kNsPerMs);
+
+  // Played 300 ms (between the two calls' brackets), then the 5 ms fade.
+  const double playedMs = 1000.0 * double(runs[1].second - runs[1].first) / kRate;
+  EXPECT_GT(playedMs, (stopAsked - second) / 1e6 - 0.5);
+  EXPECT_LT(playedMs, (quiet - second) / 1e6);
+  EXPECT_LE(MaxStep(s), 0.8 * 32767 * (2 * std::numbers::pi * 8820 / kRate) + 200);
+}
+
 TEST_F(SpeakerWav, NoDeviceIsSilenceWithANotice) {
   std::ofstream(dir_ + "/asound.conf") << "pcm.!default { type hw; card 7 }\n";
   RealSpeaker speaker;
@@ -393,6 +478,9 @@ TEST_F(SpeakerWav, NoDeviceIsSilenceWithANotice) {
   EXPECT_EQ(notice.find('\n'), std::string::npos);
   speaker.Sound(544);  // silence, and nothing breaks
   speaker.NoSound();
+  const MonoNs before = Now();
+  EXPECT_LE(speaker.Play({SoundClip{8000, std::vector<std::int16_t>(8000, 100)}}) - before, 1 * kNsPerMs);
+  EXPECT_GE(speaker.StopPlaying(), before);
   speaker.Close();
 }
 

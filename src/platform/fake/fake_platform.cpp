@@ -324,6 +324,26 @@ void FakeRig::Answer() {
   Publish();
 }
 
+MonoNs FakeSpeaker::Play(std::vector<SoundClip> clips) {
+  StopPlaying();
+  const MonoNs now = clock_.Now();
+  MonoNs length = 0;
+  for (const SoundClip& c : clips) length += c.Length();
+  plays.push_back({now, now + length, std::move(clips)});
+  return now + length;
+}
+
+MonoNs FakeSpeaker::StopPlaying() {
+  const MonoNs now = clock_.Now();
+  if (Playing()) {
+    plays.back().stoppedAt = now;
+    plays.back().end = now;
+  }
+  return now;
+}
+
+bool FakeSpeaker::Playing() const { return !plays.empty() && plays.back().end > clock_.Now(); }
+
 int FakeRandom::Below(int bound) {
   if (bound <= 0) return 0;
   if (!script.empty()) {

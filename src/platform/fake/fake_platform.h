@@ -134,6 +134,10 @@ class FakeSpeaker : public Speaker {
   explicit FakeSpeaker(FakeClock& clock) : clock_(clock) {}
   void Sound(int hz) override;
   void NoSound() override;
+  // Recorded with the time asked; ends when the clips' lengths have passed
+  // on the virtual clock (a stop ends it at once).
+  MonoNs Play(std::vector<SoundClip> clips) override;
+  MonoNs StopPlaying() override;
   std::string Notice() override { return notice; }
 
   struct Event {
@@ -142,6 +146,14 @@ class FakeSpeaker : public Speaker {
   };
   std::vector<Event> events;
   std::string notice;  // what Notice() gives, to show a machine without sound
+
+  struct Playback {
+    MonoNs at = 0, end = 0;
+    std::vector<SoundClip> clips;
+    MonoNs stoppedAt = -1;  // when StopPlaying cut it short
+  };
+  std::vector<Playback> plays;
+  bool Playing() const;
 
  private:
   FakeClock& clock_;

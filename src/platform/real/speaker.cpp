@@ -11,6 +11,8 @@
 #include <deque>
 #include <vector>
 
+#include "platform/real/clip_player.h"
+#include "platform/real/sound_mixer.h"
 #include "platform/real/tone_generator.h"
 
 #ifdef TAMROD_HAVE_ALSA
@@ -25,8 +27,14 @@ MonoNs MonoNow() {
   return static_cast<MonoNs>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-#ifdef TAMROD_HAVE_ALSA
+void SleepMs(int ms) {
+  const timespec ts{0, ms * 1'000'000L};
+  nanosleep(&ts, nullptr);
+}
+
 constexpr MonoNs kNsPerSecond = 1'000'000'000;
+
+#ifdef TAMROD_HAVE_ALSA
 
 void SleepUntil(MonoNs deadline) {
   const timespec ts{static_cast<time_t>(deadline / kNsPerSecond), static_cast<long>(deadline % kNsPerSecond)};
@@ -62,8 +70,9 @@ std::string RealSpeaker::Notice() {
   return notice_;
 }
 
-RealSpeaker::Timing RealSpeaker::LastTiming() const {
-  return {toWrite_.load(), toPlay_.load(), rate_, underruns_.load()};
+RealSpeaker::Timing RealSpeaker::LastTiming(Onset onset) const {
+  const auto i = static_cast<std::size_t>(onset);
+  return {toWrite_[i].load(), toPlay_[i].load(), rate_, underruns_.load()};
 }
 
 bool RealSpeaker::Open(const char* device) {
@@ -121,9 +130,12 @@ bool RealSpeaker::Open(const char* device) {
   bufferSize_ = static_cast<long>(buffer);
   quit_ = false;
   head_ = tail_ = 0;
-  overflow_ = false;
   lastHz_ = 0;
+  // What the thread will keep queued (see Run), until it measures more.
+  latency_ = (rate / 500 + std::max<long>(2 * (rate / 500), devicePeriod_ + rate / 500) + rate / 4000) *
+             kNsPerSecond / rate;
   SetNotice("");
+  alive_ = true;
   thread_ = std::thread([this] { Run(); });
   return true;
 #endif
@@ -140,27 +152,73 @@ void RealSpeaker::Close() {
   if (pcm_) snd_pcm_close(static_cast<snd_pcm_t*>(pcm_));
 #endif
   pcm_ = nullptr;
+  alive_ = false;
   lastHz_ = 0;
+  for (Command& c : queue_) c = {};
 }
 
-void RealSpeaker::Sound(int hz) { Post(std::max(hz, 0)); }
+void RealSpeaker::Sound(int hz) { PostTone(std::max(hz, 0)); }
 
-void RealSpeaker::NoSound() { Post(0); }
+void RealSpeaker::NoSound() { PostTone(0); }
 
-void RealSpeaker::Post(int hz) {
-  if (hz == lastHz_ || !pcm_) return;
+void RealSpeaker::PostTone(int hz) {
+  if (hz == lastHz_ || !alive_) return;
   lastHz_ = hz;
-  const Change change{MonoNow(), hz};
+  Post(
+      [hz](SoundMixer& mixer) {
+        auto tone = mixer.FindAs<ToneGenerator>(kSidetoneSource);
+        if (!tone) return false;
+        const bool onset = hz > 0 && !tone->keyed;
+        tone->Set(hz);
+        return onset;
+      },
+      Onset::kTone);
+}
+
+MonoNs RealSpeaker::Play(std::vector<SoundClip> clips) {
+  if (!alive_) return MonoNow();
+  // Built here, so the tone thread only mixes.
+  auto player = std::make_shared<ClipPlayer>(rate_, std::move(clips), kClipFadeMs);
+  const MonoNs now = MonoNow();
+  if (player->Finished()) return now;
+  // A thread woken late places the start a little later: one wake-up more.
+  const MonoNs end = now + latency_.load() + (player->Frames() + rate_ / 500) * kNsPerSecond / rate_;
+  Post(
+      [player](SoundMixer& mixer) {
+        if (auto old = mixer.FindAs<ClipPlayer>(kPlaybackSource)) {
+          old->FadeOut();
+          mixer.Put(kFadingSource, old);
+        }
+        mixer.Put(kPlaybackSource, player);
+        return true;
+      },
+      Onset::kPlayback);
+  return end;
+}
+
+MonoNs RealSpeaker::StopPlaying() {
+  const MonoNs now = MonoNow();
+  if (!alive_) return now;
+  Post([](SoundMixer& mixer) {
+    if (auto player = mixer.FindAs<ClipPlayer>(kPlaybackSource)) player->FadeOut();
+    return false;
+  });
+  return now + latency_.load() + static_cast<MonoNs>(kClipFadeMs * kNsPerMs) + kNsPerMs;
+}
+
+void RealSpeaker::Post(Change change, Onset onset) {
+  if (!alive_) return;
+  Command command{MonoNow(), std::move(change), onset};
   const std::size_t head = head_.load(std::memory_order_relaxed);
   const std::size_t next = (head + 1) % kQueueSize;
-  if (overflow_.load(std::memory_order_acquire) || next == tail_.load(std::memory_order_acquire)) {
-    // The thread is behind: only the newest tone counts.
-    overflowHz_.store(hz, std::memory_order_release);
-    overflow_.store(true, std::memory_order_release);
-  } else {
-    queue_[head] = change;
-    head_.store(next, std::memory_order_release);
+  // A full queue is emptied by the thread within a few milliseconds; a
+  // thread that has stopped taking changes has lost the device.
+  for (int tries = 0; next == tail_.load(std::memory_order_acquire); ++tries) {
+    if (tries >= 50 || !alive_) return;
+    SleepMs(1);
   }
+  queue_[head] = std::move(command);
+  head_.store(next, std::memory_order_release);
   wake_.fetch_add(1, std::memory_order_release);
   wake_.notify_one();
 }
@@ -187,9 +245,10 @@ void RealSpeaker::Run() {
   const MonoNs paceNs = pace * kNsPerSecond / rate;
   const long holdFrames = 3 * rate;  // silence before the device is stopped
 
-  ToneGenerator tone(rate_);
+  SoundMixer mixer(rate_);
+  mixer.Put(kSidetoneSource, std::make_shared<ToneGenerator>(rate_));
   std::vector<std::int16_t> mono(pace + reserve), frames((pace + reserve) * channels_);
-  std::deque<Change> pending;
+  std::deque<Command> pending;
   bool running = false, paced = true, firstWrite = false;
   long written = 0, silentFrames = 0;
   MonoNs start = 0, deadline = 0;
@@ -197,13 +256,14 @@ void RealSpeaker::Run() {
   while (!quit_) {
     if (!running) {
       const std::uint32_t seen = wake_.load(std::memory_order_acquire);
-      if (tail_.load() == head_.load() && !overflow_.load() && !quit_) {
+      if (tail_.load() == head_.load() && !quit_) {
         wake_.wait(seen, std::memory_order_acquire);
         continue;
       }
       if (quit_) break;
       if (const int e = snd_pcm_prepare(pcm); e < 0) {
         SetNotice("Sound device lost (" + AlsaError(e) + ")");
+        alive_ = false;
         return;
       }
       running = true;
@@ -216,11 +276,10 @@ void RealSpeaker::Run() {
     const MonoNs now = MonoNow();
     for (std::size_t t = tail_.load(std::memory_order_acquire); t != head_.load(std::memory_order_acquire);
          t = (t + 1) % kQueueSize) {
-      pending.push_back(queue_[t]);
+      pending.push_back(std::move(queue_[t]));
+      queue_[t] = {};
       tail_.store((t + 1) % kQueueSize, std::memory_order_release);
     }
-    if (overflow_.exchange(false, std::memory_order_acq_rel))
-      pending.push_back({now, overflowHz_.load(std::memory_order_acquire)});
 
     // What waits in the buffer decides how much to write; what waits before
     // the loudspeaker (a sound server may hold more beyond the buffer) says
@@ -245,6 +304,7 @@ void RealSpeaker::Run() {
       }
     }
     const MonoNs latencyNs = (pace + reserve + margin + downstream) * kNsPerSecond / rate;
+    latency_.store(latencyNs, std::memory_order_relaxed);
 
     const long n = pace + reserve - buffered;
     if (n > static_cast<long>(mono.size())) {
@@ -254,22 +314,22 @@ void RealSpeaker::Run() {
     if (n > 0) {
       const MonoNs blockStart = now + queued * kNsPerSecond / rate;
       long done = 0;
-      MonoNs onsetAsked = -1, onsetPlays = 0;
+      std::array<MonoNs, 3> onsetAsked{-1, -1, -1}, onsetPlays{};
       while (!pending.empty()) {
-        const Change c = pending.front();
+        Command& c = pending.front();
         long at = std::lround(static_cast<double>(c.at + latencyNs - blockStart) * rate / kNsPerSecond);
         if (at >= n) break;
         at = std::max(at, done);
-        tone.Render(mono.data() + done, at - done);
+        mixer.Render(mono.data() + done, at - done);
         done = at;
-        if (c.hz > 0 && !tone.keyed) {
-          onsetAsked = c.at;
-          onsetPlays = blockStart + at * kNsPerSecond / rate;
+        if (c.change && c.change(mixer) && c.onset != Onset::kNone) {
+          const auto k = static_cast<std::size_t>(c.onset);
+          onsetAsked[k] = c.at;
+          onsetPlays[k] = blockStart + at * kNsPerSecond / rate;
         }
-        tone.Set(c.hz);
         pending.pop_front();
       }
-      tone.Render(mono.data() + done, n - done);
+      mixer.Render(mono.data() + done, n - done);
       for (long i = 0; i < n; ++i)
         for (int ch = 0; ch < channels_; ++ch) frames[i * channels_ + ch] = mono[i];
 
@@ -282,6 +342,7 @@ void RealSpeaker::Run() {
           r = snd_pcm_recover(pcm, static_cast<int>(r), 1);
           if (r < 0) {
             SetNotice("Sound device lost (" + AlsaError(static_cast<int>(r)) + ")");
+            alive_ = false;
             return;
           }
           continue;
@@ -289,9 +350,10 @@ void RealSpeaker::Run() {
         offset += r;
       }
       written += n;
-      if (onsetAsked >= 0) {
-        toWrite_ = MonoNow() - onsetAsked;
-        toPlay_ = onsetPlays - onsetAsked;
+      for (std::size_t k = 0; k < onsetAsked.size(); ++k) {
+        if (onsetAsked[k] < 0) continue;
+        toWrite_[k] = MonoNow() - onsetAsked[k];
+        toPlay_[k] = onsetPlays[k] - onsetAsked[k];
       }
       if (firstWrite) {
         // A device that plays in real time still holds what was just written.
@@ -299,10 +361,10 @@ void RealSpeaker::Run() {
         paced = snd_pcm_delay(pcm, &delay) == 0 && delay >= n / 2;
         firstWrite = false;
       }
-      silentFrames = tone.Silent() ? silentFrames + n : 0;
+      silentFrames = mixer.Silent() ? silentFrames + n : 0;
     }
 
-    if (tone.Silent() && pending.empty() && silentFrames >= holdFrames) {
+    if (mixer.Silent() && pending.empty() && silentFrames >= holdFrames) {
       snd_pcm_drop(pcm);
       running = false;
       continue;

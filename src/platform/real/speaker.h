@@ -1,21 +1,26 @@
-// The sidetone on the sound card: ALSA's default device, fed by a thread of
-// its own that renders the tone generator in steps of 2 ms and keeps only a
-// few milliseconds queued. Sound and NoSound only stamp the change with the
-// monotonic time and hand it over through a lock-free queue; the thread
-// places each change at the sample that plays a fixed latency after it was
-// asked for, so element lengths come out exact and the delay stays constant.
+// The program's sound on the sound card: ALSA's default device, one stream
+// fed by a thread of its own that renders the sound mixer in steps of 2 ms
+// and keeps only a few milliseconds queued. The mixer's sources are the
+// sidetone and the recording being played (and what else is put beside
+// them). Sound, NoSound, Play and StopPlaying only stamp the change with the
+// monotonic time and hand it over through a queue; the thread carries each
+// change out at the sample that plays a fixed latency after it was asked
+// for, so element lengths come out exact and the delay stays constant.
 // After a few seconds of silence the thread stops the device and sleeps
-// until the next tone. No sound device means silence with a notice.
+// until the next sound. No sound device means silence with a notice.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/platform.h"
+
+class SoundMixer;
 
 // False in a build without ALSA: the sidetone is then always silent.
 bool SoundBuiltIn();
@@ -35,10 +40,30 @@ class RealSpeaker : public Speaker {
 
   void Sound(int hz) override;
   void NoSound() override;
+  MonoNs Play(std::vector<SoundClip> clips) override;
+  MonoNs StopPlaying() override;
   // Empty while the sound works; else one line saying why it is silent.
   std::string Notice() override;
 
-  // Timing of the last key-down: from the Sound call to its first sample
+  // The keys of the mixer's sources: the sidetone, the recording played and
+  // one that fades out while another starts; further sources take keys
+  // from kFirstFreeSource on.
+  static constexpr int kSidetoneSource = 0, kPlaybackSource = 1, kFadingSource = 2, kFirstFreeSource = 16;
+  // Which delay a change's onset is measured into.
+  enum class Onset { kNone, kTone, kPlayback };
+  // A change of the mix, carried out by the tone thread at the sample that
+  // plays the fixed latency after the moment it was asked for. It returns
+  // true when it started a sound whose delay is to be measured.
+  using Change = std::function<bool(SoundMixer&)>;
+  // Hands a change to the tone thread, stamped with the time now (nothing
+  // while there is no sound). The way new sources join the stream.
+  void Post(Change change, Onset onset = Onset::kNone);
+  // The time from a change being asked for to its first sample playing, as
+  // the thread places it now; the device's rate.
+  MonoNs Latency() const { return latency_.load(); }
+  int Rate() const { return rate_; }
+
+  // Timing of the last onset of a kind: from the call to its first sample
   // written to the device, and to that sample being played.
   struct Timing {
     MonoNs toWrite = 0;
@@ -46,14 +71,17 @@ class RealSpeaker : public Speaker {
     int rate = 0;
     long underruns = 0;
   };
-  Timing LastTiming() const;
+  // The sidetone's key-downs.
+  Timing LastTiming() const { return LastTiming(Onset::kTone); }
+  Timing LastTiming(Onset onset) const;
 
  private:
-  struct Change {
-    MonoNs at;
-    int hz;
+  struct Command {
+    MonoNs at = 0;
+    Change change;
+    Onset onset = Onset::kNone;
   };
-  void Post(int hz);
+  void PostTone(int hz);
   void Run();
   void SetNotice(const std::string& text);
 
@@ -67,15 +95,14 @@ class RealSpeaker : public Speaker {
   std::atomic<std::uint32_t> wake_{0};
 
   // Single producer (the program), single consumer (the tone thread).
-  static constexpr std::size_t kQueueSize = 64;
-  std::array<Change, kQueueSize> queue_{};
+  static constexpr std::size_t kQueueSize = 256;
+  std::array<Command, kQueueSize> queue_{};
   std::atomic<std::size_t> head_{0}, tail_{0};
-  // The last change when the queue was full, applied after what is queued.
-  std::atomic<bool> overflow_{false};
-  std::atomic<int> overflowHz_{0};
+  std::atomic<bool> alive_{false};  // the thread takes changes
   int lastHz_ = 0;  // producer side: the tone asked for last
 
-  std::atomic<MonoNs> toWrite_{0}, toPlay_{0};
+  std::atomic<MonoNs> latency_{0};
+  std::array<std::atomic<MonoNs>, 3> toWrite_{}, toPlay_{};
   std::atomic<long> underruns_{0};
 
   mutable std::mutex noticeMutex_;

@@ -28,24 +28,28 @@ void ToneGenerator::Set(int newHz) {
   }
 }
 
-void ToneGenerator::Render(std::int16_t* out, std::size_t frames) {
-  for (std::size_t i = 0; i < frames; ++i) {
-    if (envelopeStep == 0 && !keyed) {
-      out[i] = 0;
-      continue;
+double ToneGenerator::Next() {
+  if (envelopeStep == 0 && !keyed) return 0;
+  const double envelope = 0.5 - 0.5 * std::cos(std::numbers::pi * envelopeStep / rampSamples);
+  const double value = peak * envelope * std::sin(2 * std::numbers::pi * phase);
+  phase += hz / sampleRate;
+  phase -= std::floor(phase);
+  if (glidePerSample != 0) {
+    hz += glidePerSample;
+    if ((glidePerSample > 0 && hz >= targetHz) || (glidePerSample < 0 && hz <= targetHz)) {
+      hz = targetHz;
+      glidePerSample = 0;
     }
-    const double envelope = 0.5 - 0.5 * std::cos(std::numbers::pi * envelopeStep / rampSamples);
-    out[i] = static_cast<std::int16_t>(std::lround(peak * envelope * std::sin(2 * std::numbers::pi * phase)));
-    phase += hz / sampleRate;
-    phase -= std::floor(phase);
-    if (glidePerSample != 0) {
-      hz += glidePerSample;
-      if ((glidePerSample > 0 && hz >= targetHz) || (glidePerSample < 0 && hz <= targetHz)) {
-        hz = targetHz;
-        glidePerSample = 0;
-      }
-    }
-    if (keyed && envelopeStep < rampSamples) ++envelopeStep;
-    if (!keyed && envelopeStep > 0) --envelopeStep;
   }
+  if (keyed && envelopeStep < rampSamples) ++envelopeStep;
+  if (!keyed && envelopeStep > 0) --envelopeStep;
+  return value;
+}
+
+void ToneGenerator::Render(std::int16_t* out, std::size_t frames) {
+  for (std::size_t i = 0; i < frames; ++i) out[i] = static_cast<std::int16_t>(std::lround(Next()));
+}
+
+void ToneGenerator::AddTo(float* mix, std::size_t frames) {
+  for (std::size_t i = 0; i < frames; ++i) mix[i] += static_cast<float>(std::lround(Next()) / 32768.0);
 }

@@ -7,15 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 
-struct ToneGenerator {
+#include "platform/real/sound_mixer.h"
+
+struct ToneGenerator : SoundSource {
   explicit ToneGenerator(int sampleRate, double rampMs = 5.0, double amplitude = 0.3);
 
   // hz > 0: key down at that pitch; 0: key up.
   void Set(int hz);
   // Mono samples, the state carried on from one call to the next.
   void Render(std::int16_t* out, std::size_t frames);
+  // The same samples added into a mix (full scale 1.0).
+  void AddTo(float* mix, std::size_t frames) override;
   // Key up and the fall finished: the samples are zeros.
-  bool Silent() const { return !keyed && envelopeStep == 0; }
+  bool Silent() const override { return !keyed && envelopeStep == 0; }
 
   int sampleRate;
   int rampSamples;
@@ -27,4 +31,8 @@ struct ToneGenerator {
   double hz = 0;         // the pitch now
   double targetHz = 0;
   double glidePerSample = 0;
+
+ private:
+  // The next sample in sample units, the state moved on by one.
+  double Next();
 };
