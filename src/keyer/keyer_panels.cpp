@@ -67,7 +67,7 @@ void StepSpeed(int direction) {
   Screen().Write(std::string(SpeedLabels[static_cast<std::size_t>(shown)]) + " WpM");
 }
 
-void EditDate() {
+void EditDate(bool atStartUp) {
   TextScreen& s = Screen();
   std::string text = Cut(gShell.TodayDate, kDateLength);
   OpenWindow(59, 21, 67, 21, 4, 15);
@@ -85,6 +85,12 @@ void EditDate() {
       const std::uint8_t scan = ReadKey();
       switch (scan) {
         case key::kAltN: enter = true; break;
+        case key::kAltX:
+          if (atStartUp) {
+            RestoreScreen();
+            ExitProgram(0);
+          }
+          break;
         default: LineCursorKey(scan, text, cursor); break;
       }
     } else if (IsDigit(c)) {

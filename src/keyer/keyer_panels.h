@@ -8,8 +8,9 @@
 // 1 one step faster, 2 one step slower, 0 only show the speed.
 void StepSpeed(int direction);
 // The date of the contacts typed from a paper log (YYYY-MM-DD); the panel
-// is left only with a complete date.
-void EditDate();
+// is left only with a complete date. Asked at start-up, it is a start-up
+// prompt: Alt+X ends the program there.
+void EditDate(bool atStartUp = false);
 // Alt+S: the speed typed as a figure; a figure no step carries keeps the
 // speed.
 void EditSpeed();

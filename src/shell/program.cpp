@@ -149,7 +149,7 @@ void RunProgram() {
   StartUp();
   FormDate();
   if (Settings().operatingMode == kWritelog) {
-    EditDate();
+    EditDate(true);
     gQso.SecondText = "00";
   }
   gShell.LoopRequest = 3;

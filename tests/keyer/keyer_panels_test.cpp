@@ -57,6 +57,8 @@ TEST(EditDate, LeavesOnlyWithACompleteDate) {
        "2026-12-22"},
       {"a full date leaves at once", {0, key::kAltN}, "2026-12-22"},
       {"any digits are accepted", {0, key::kLeft, kBs, '3', kEnter}, "2026-12-32"},
+      // Only the prompt at start-up is left with Alt+X; Ctrl+D's panel stays.
+      {"Alt+X in the panel", {0, key::kAltX, kBs, '1', kEnter}, "2026-12-21"},
   };
   for (const Case& c : cases) {
     Scenario sc;

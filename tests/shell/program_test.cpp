@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "log/qso_data.h"
+#include "platform/keys.h"
 #include "shell/shell_data.h"
 #include "support/scenario.h"
 
@@ -90,6 +91,29 @@ TEST(StartUp, OnlyAltQAndAltXLeaveTheFreeMemoryScreen) {
     if (c.exits) {
       EXPECT_EQ(r.code, 0) << c.name;
       EXPECT_EQ(sc.Row(20), std::string(80, ' ')) << c.name;
+    }
+  }
+}
+
+// WRITELOG on 14 MHz with a complete previous setup (settings file and log
+// header), taken with Ctrl+Enter: the date prompt follows the main screen,
+// and Alt+X there ends the program as at every start-up prompt.
+TEST(StartUp, AltXLeavesTheWritelogDatePrompt) {
+  for (const bool altX : {false, true}) {
+    Scenario sc;
+    sc.fake.files.Put("Tamrod.ini", "TEST\r\nUA3AAA\r\n4127011\r\n001KO85\r\nT1414040100\r\n");
+    sc.fake.files.Put("UA3AAA.CBR",
+                      "START-OF-LOG: 2.0\r\nCALLSIGN: UA3AAA\r\nSECTION (QTH-loc): KO85\r\nQTH: Moscow\r\n"
+                      "OP1: Ivan\r\nADDRESS: Lenina 1\r\n");
+    sc.Wait(500).Type(" ").Wait(500).Type("\n\ny").Wait(1000);
+    if (altX) sc.Ext(key::kAltX);
+    const RunResult r = sc.Run();
+    EXPECT_EQ(r.exited, altX);
+    if (altX) {
+      EXPECT_EQ(r.code, 0);
+      EXPECT_EQ(sc.Row(21), std::string(80, ' '));
+    } else {
+      EXPECT_EQ(sc.Text(59, 21, 8), " Date : ");
     }
   }
 }
