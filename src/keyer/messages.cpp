@@ -130,6 +130,10 @@ void InsertAfter(std::string& t, std::size_t i, std::string_view inserted) {
 
 int SpeedIndex() { return Settings().speedIndex; }
 
+// The speed of the words after a space with half-baud sending: six steps
+// faster.
+int FastStepOf(int step) { return gKeyer.HalfBaudOn && step > 6 ? step - 6 : step; }
+
 void WaitUnits(int count, int step) {
   for (int i = 0; i < count; ++i) Delay(DotUnits(step));
 }
@@ -282,7 +286,7 @@ void SendText(std::string_view text, bool poll) {
   ExpandMacros(t);
 
   k.CurrentStep = SpeedIndex();
-  k.FastStep = k.HalfBaudOn && SpeedIndex() > 6 ? SpeedIndex() - 6 : SpeedIndex();
+  k.FastStep = FastStepOf(SpeedIndex());
   gQso.StopFlag = false;
 
   for (std::size_t i = 0; i < t.size() && !gQso.StopFlag; ++i) {
@@ -324,3 +328,8 @@ void SendText(std::string_view text, bool poll) {
 }
 
 void SendSlot(int slot) { SendText(MessageSlot(slot), true); }
+
+void FollowSpeedChange() {
+  gKeyer.CurrentStep = SpeedIndex();
+  gKeyer.FastStep = FastStepOf(SpeedIndex());
+}

@@ -22,6 +22,9 @@ std::string_view MessageSlot(int slot);
 void SendText(std::string_view text, bool poll);
 // Sends message slot 1..25 with keys handled meanwhile.
 void SendSlot(int slot);
+// The speed was stepped while a message is keyed: the rest of it follows
+// the new speed (and its half-baud speed) from the next dot unit on.
+void FollowSpeedChange();
 // The exchange "#" sends: the sent exchange (or, with an empty entry line,
 // the last contact's) with the cut-number letters and a pause mark between
 // its number and a following letter, at most 8 characters.

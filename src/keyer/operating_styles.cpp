@@ -381,8 +381,8 @@ void SendingExtendedKey(std::uint8_t scan) {
     }
   } else if (scan == key::kAltF9 || scan == key::kAltF10) {
     StepSpeed(scan == key::kAltF9 ? 2 : 1);
-    // From the next dot unit on.
-    gKeyer.CurrentStep = Settings().speedIndex;
+    // From the next dot unit on, and for the rest of the message.
+    FollowSpeedChange();
   } else if ((scan == key::kCtrlF9 || scan == key::kCtrlF10) && Settings().operatingMode == kTraining) {
     StepSimSpeed(scan == key::kCtrlF9 ? 1 : -1);
   }

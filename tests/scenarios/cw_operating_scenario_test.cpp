@@ -312,6 +312,46 @@ TEST(SendingKeys, AltWDelAndTheCursorKeysWorkWhileSending) {
   EXPECT_EQ(c.sc.Text(74, 22, 6), "30 WpM");
 }
 
+// A speed key pressed in the first character of "CQ TEST UA3AAA" holds for
+// the rest of the message: every character after that C goes at the new
+// speed, the words after a space as much as the call; with half-baud sending
+// the fast word moves with it (six steps above the new speed).
+TEST(SendingKeys, ASpeedKeyDuringAMessageHoldsForTheRestOfIt) {
+  struct Case {
+    const char* name;
+    std::uint8_t scan;
+    bool halfBaud;
+    int speed;  // the step afterwards
+    std::vector<int> units;  // ms, for "QTESTUA3AAA"
+  };
+  const std::vector<int> faster(11, 35), slower(11, 40);
+  const Case cases[] = {
+      {"Alt+F10", key::kAltF10, false, 13, faster},
+      {"Alt+F9", key::kAltF9, false, 15, slower},
+      {"Alt+F10, half-baud", key::kAltF10, true, 13, {35, 25, 25, 25, 25, 35, 35, 35, 35, 35, 35}},
+  };
+  for (const Case& c : cases) {
+    CwContest contest;
+    gKeyer.HalfBaudOn = c.halfBaud;
+    contest.sc.Ext(key::kF1);
+    contest.sc.fake.keyboard.Push({0, c.scan}, 100);
+    contest.Run();
+    EXPECT_EQ(Settings().speedIndex, c.speed) << c.name;
+    const auto& w = contest.sc.fake.port.writes;
+    const auto symbols = morse::Decode(morse::KeyDowns(w, 3), {25 * kNsPerMs, 26 * kNsPerMs, 35 * kNsPerMs, 38 * kNsPerMs, 40 * kNsPerMs}, w.back().at);
+    // The C, in which the speed changed, reads as something else.
+    std::string text;
+    std::vector<int> units;
+    for (const auto& s : symbols) {
+      if (text.empty() && s.c != 'Q') continue;
+      text += s.c;
+      units.push_back(static_cast<int>(s.unit / kNsPerMs));
+    }
+    EXPECT_EQ(text, "QTESTUA3AAA") << c.name;
+    EXPECT_EQ(units, c.units) << c.name;
+  }
+}
+
 TEST(AutoCq, RepeatsSlot10WithThePauseUntilATypedLetterStartsTheCall) {
   CwContest c;
   // "CQ UA3AAA" lasts 40 ms + 90 units = 3460 ms; the U comes in the
