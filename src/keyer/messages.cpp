@@ -11,6 +11,7 @@
 #include "keyer/operating_styles.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
+#include "platform/file_replace.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
@@ -103,19 +104,8 @@ std::string MessageFileText() {
 // leaves the old messages in place.
 void WriteMessageFile() {
   FileSystem& fs = *Sys().files;
-  const std::string name = fs.ResolveName(kFileName);
-  const std::string temporary = name + ".new";
-  IoStatus status;
-  std::unique_ptr<OutputFile> file = fs.Open(temporary, FileSystem::Mode::kCreate, &status);
-  if (!file) MessageFileFailed(status.ok() ? IoStatus{EIO, "create"} : status);
-  status = file->Write(MessageFileText());
-  const IoStatus closed = file->Close();
-  if (status.ok()) status = closed;
-  if (status.ok()) status = fs.Rename(temporary, name);
-  if (!status.ok()) {
-    fs.Remove(temporary);
-    MessageFileFailed(status);
-  }
+  const IoStatus status = ReplaceFile(fs, fs.ResolveName(kFileName), MessageFileText());
+  if (!status.ok()) MessageFileFailed(status);
 }
 
 bool Insertable(std::uint8_t c) {

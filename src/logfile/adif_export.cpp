@@ -9,6 +9,7 @@
 #include "logfile/log_file.h"
 #include "logfile/qso_line.h"
 #include "platform/cp866.h"
+#include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
@@ -273,14 +274,8 @@ AdifResult WriteAdifFile(std::string_view logName) {
   const AdifStamp stamp{ProgramVersion(), IntText(d.year) + TwoDigits(d.month) + TwoDigits(d.day) + " " +
                                               TwoDigits(t.hour) + TwoDigits(t.minute) + TwoDigits(t.second)};
   const std::string name = files.ResolveName(AdifFileName(logName));
-  const std::string temp = TemporaryName(name);
-  IoStatus status;
-  std::unique_ptr<OutputFile> file = files.Open(temp, FileSystem::Mode::kCreate, &status);
-  if (file) status = file->Write(AdifText(log, stamp));
-  if (file && status.ok()) status = file->Close();
-  if (status.ok()) status = files.Rename(temp, name);
-  if (!file || !status.ok()) {
-    if (file) files.Remove(temp);
+  const IoStatus status = ReplaceFile(files, name, AdifText(log, stamp));
+  if (!status.ok()) {
     const std::string operation = *status.operation ? status.operation : "create";
     result.error = result.adifName + ": cannot " + operation + ": " + IoErrorText(status.error ? status.error : EIO);
     return result;

@@ -16,6 +16,7 @@
 #include "logfile/logfile_data.h"
 #include "logfile/qso_line.h"
 #include "logfile/qso_registration.h"
+#include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "scoring/locator.h"
 #include "scoring/qso_score.h"
@@ -65,7 +66,8 @@ std::string AppendFailedNote() {
 bool WritingReplacement() { return !SameName(gLogFile.OpenLogName, gLogFile.OpenLogFor); }
 
 // Stops on a failed operation of the open log. A half-written replacement
-// is removed (it is only a temporary file); the log itself stays.
+// is removed (it is only a temporary file); the log itself stays. Either
+// way the report names the log, not the temporary file.
 [[noreturn]] void OpenLogFailed(std::string_view action, int error) {
   const std::string name = gLogFile.OpenLogName;
   const std::string logName = gLogFile.OpenLogFor;
@@ -74,9 +76,9 @@ bool WritingReplacement() { return !SameName(gLogFile.OpenLogName, gLogFile.Open
   ForgetOpenLog();
   if (replacement) {
     Sys().files->Remove(name);
-    LogFileFailed(action, name, error, UnchangedNote(logName));
+    LogFileFailed(action, logName, error, UnchangedNote(logName));
   }
-  LogFileFailed(action, name, error, note);
+  LogFileFailed(action, logName, error, note);
 }
 
 void OpenLogFile(const std::string& name, FileSystem::Mode mode, const std::string& logName) {
@@ -86,24 +88,32 @@ void OpenLogFile(const std::string& name, FileSystem::Mode mode, const std::stri
   const bool create = mode == FileSystem::Mode::kCreate;
   if (!file) {
     const int error = status.error != 0 ? status.error : EIO;
-    if (create && !SameName(name, logName)) LogFileFailed("create log", name, error, UnchangedNote(logName));
-    LogFileFailed(create ? "create log" : "append to log", name, error);
+    if (create && !SameName(name, logName)) LogFileFailed("create log", logName, error, UnchangedNote(logName));
+    LogFileFailed(create ? "create log" : "append to log", logName, error);
   }
   gLogFile.OpenLog = std::move(file);
   gLogFile.OpenLogName = name;
   gLogFile.OpenLogFor = logName;
 }
 
-// Puts a complete temporary file in place of target. A failed rename leaves
-// target as it was; a failed sync of the directory after it does not.
-void RenameOver(const std::string& temp, const std::string& target, const std::string& logName) {
-  const IoStatus status = Sys().files->Rename(temp, target);
-  if (status.ok()) return;
-  if (std::string_view(status.operation) == "rename") {
-    Sys().files->Remove(temp);
-    LogFileFailed("rename " + temp + " to", target, status.error, UnchangedNote(logName));
+// Stops after a failed replacement of target (what, "log" or "backup"):
+// before the rename the log is as it was; after it only the sync of the
+// folder failed.
+[[noreturn]] void ReplacementFailed(const std::string& what, const std::string& target, const IoStatus& status,
+                                    const std::string& logName) {
+  const std::string_view op = status.operation;
+  if (op == kSyncFolderOperation) LogFileFailed("sync the folder after writing " + what, target, status.error);
+  std::string action;
+  if (op == "create") {
+    action = "create " + what;
+  } else if (op == "write") {
+    action = "write to " + what;
+  } else if (op == "rename") {
+    action = "replace " + what;
+  } else {
+    action = std::string(op.empty() ? "close" : op) + " " + what;
   }
-  LogFileFailed("sync the directory after renaming " + temp + " to", target, status.error);
+  LogFileFailed(action, target, status.error != 0 ? status.error : EIO, UnchangedNote(logName));
 }
 
 // Opens a new log under a temporary name and writes the header.
@@ -115,31 +125,17 @@ void OpenNewLog(const std::string& logName) {
 
 // Closes the new log (flushed and synced) and puts it in place of the log.
 void PutNewLogInPlace() {
-  const std::string temp = gLogFile.OpenLogName;
   const std::string logName = gLogFile.OpenLogFor;
   CloseLog();
-  RenameOver(temp, logName, logName);
+  const IoStatus status = PutInPlace(*Sys().files, logName);
+  if (!status.ok()) ReplacementFailed("log", logName, status, logName);
 }
 
-// Writes target afresh with the content: in full under a temporary name,
-// synced, then renamed over target, so that target is always either the
-// old file or the complete new one.
-void ReplaceFile(const std::string& target, std::string_view content, const std::string& logName) {
-  const std::string temp = TemporaryName(target);
-  IoStatus status;
-  std::unique_ptr<OutputFile> file = Sys().files->Open(temp, FileSystem::Mode::kCreate, &status);
-  if (!file) LogFileFailed("create backup", temp, status.error != 0 ? status.error : EIO, UnchangedNote(logName));
-  status = file->Write(content);
-  if (status.ok()) status = file->Close();
-  if (!status.ok()) {
-    file.reset();
-    Sys().files->Remove(temp);
-    const std::string action = std::string(status.operation) == "write" ? "write to backup"
-                                                                         : std::string(status.operation) + " backup";
-    LogFileFailed(action, temp, status.error, UnchangedNote(logName));
-  }
-  file.reset();
-  RenameOver(temp, target, logName);
+// The backup written afresh with the content, so that it is always either
+// the old backup or the complete new one.
+void WriteBackup(const std::string& backup, std::string_view content, const std::string& logName) {
+  const IoStatus status = ReplaceFile(*Sys().files, backup, content);
+  if (!status.ok()) ReplacementFailed("backup", backup, status, logName);
 }
 
 // The lines of a log as they were written: CR LF, LF or CR end a line. A
@@ -259,7 +255,6 @@ void DiscardPendingKeys() {
 std::string LogFileName() { return LogBaseName() + ".CBR"; }
 std::string OlderLogFileName() { return LogBaseName() + ".LOG"; }
 std::string BackupFileName() { return LogBaseName() + ".BAK"; }
-std::string TemporaryName(std::string_view name) { return std::string(name) + ".new"; }
 
 std::string IoErrorText(int error) {
   return std::string(std::strerror(error)) + " (error " + std::to_string(error) + ")";
@@ -335,7 +330,7 @@ void StartLog() {
     std::optional<std::string> content = Sys().files->ReadFile(oldName, &error);
     if (!content) LogFileFailed("read log", oldName, error != 0 ? error : ENOENT);
     oldText = std::move(*content);
-    ReplaceFile(BackupFileName(), oldText, oldName);
+    WriteBackup(BackupFileName(), oldText, oldName);
   }
 
   OpenNewLog(logName);
@@ -416,7 +411,7 @@ bool RewriteLog() {
   int error = 0;
   std::optional<std::string> current = Sys().files->ReadFile(logName, &error);
   if (current) {
-    ReplaceFile(LogBaseName() + ".bak", *current, logName);
+    WriteBackup(BackupFileName(), *current, logName);
   } else if (error != 0) {
     LogFileFailed("read log", logName, error, UnchangedNote(logName));
   }

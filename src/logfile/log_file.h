@@ -17,8 +17,6 @@
 std::string LogFileName();
 std::string OlderLogFileName();
 std::string BackupFileName();
-// The temporary name a file is written under before it replaces name.
-std::string TemporaryName(std::string_view name);
 
 // The system's text for an error code and the code: "No space left on
 // device (error 28)".

@@ -64,6 +64,15 @@ class OutputFile {
   virtual IoStatus Close() = 0;
 };
 
+// The lock of the folder a run works in: held by this process until it
+// ends, or held by another one (holder: what that process wrote into the
+// lock file, its process id), or not to be had at all (error).
+struct FolderLock {
+  bool held = false;
+  int error = 0;
+  std::string holder;
+};
+
 // Text files in the working directory. Names are matched without regard to
 // letter case: an existing file whose name matches is the one used.
 class FileSystem {
@@ -85,6 +94,11 @@ class FileSystem {
   // The name as the operator finds the file: with its folder where the
   // backend knows it.
   virtual std::string FullName(std::string_view name) { return ResolveName(name); }
+  // Takes the folder's lock for the rest of the run: an advisory lock on the
+  // named lock file, which the system lets go when the process ends however
+  // it ends, so it never goes stale. The holder writes its process id into
+  // the file; a process that does not get the lock writes nothing.
+  virtual FolderLock LockFolder(std::string_view lockFile) = 0;
 };
 
 // The keyer's output register: the modem control register of a serial port

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logfile/log_file.h"
+#include "platform/file_replace.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
@@ -268,19 +269,12 @@ std::string SettingsFileText() {
 }
 
 void SaveSettingsFile() {
-  IoStatus status;
+  // Written beside the old file and renamed over it: a crash or a full disk
+  // at quit leaves the settings of the run before, never a cut or empty
+  // file. A write-protected Tamrod.ini (copied from read-only media, say) is
+  // replaced all the same. A failure is not reported: the quit goes on.
   FileSystem& files = *Sys().files;
-  std::unique_ptr<OutputFile> file = files.Open(kSettingsFileName, FileSystem::Mode::kCreate, &status);
-  // A write-protected Tamrod.ini (copied from read-only media, say) would
-  // keep an old run's settings for ever: it is replaced instead. Only a
-  // refused opening of a file that is there leads to this, so a full disk
-  // or an unwritable folder never costs the old file.
-  if (!file && (status.error == EACCES || status.error == EPERM) && files.Exists(kSettingsFileName) &&
-      files.Remove(kSettingsFileName).ok())
-    file = files.Open(kSettingsFileName, FileSystem::Mode::kCreate, &status);
-  if (!file) return;
-  file->Write(SettingsFileText());
-  file->Close();
+  ReplaceFile(files, files.ResolveName(kSettingsFileName), SettingsFileText());
 }
 
 std::string LogBaseName() {

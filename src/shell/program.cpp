@@ -19,6 +19,7 @@
 #include "scoring/scoring_data.h"
 #include "setup/setup_data.h"
 #include "setup/setup_wizard.h"
+#include "shell/contest_folder.h"
 #include "shell/key_map.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
@@ -86,6 +87,9 @@ void FormDate() {
 }
 
 void StartUp() {
+  // Before anything is shown or written: one copy per folder, and a folder
+  // that can take the log.
+  ClaimContestFolder();
   ShowAboutBox();
   BuildMorseTable();
   ReadMessageFile();

@@ -323,7 +323,7 @@ TEST_F(LogEditorTest, AnEditedCallIsRescoredWithTheWholeLog) {
   const std::vector<std::string> lines = QsoLines(Log());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1].substr(55, 30), "UA3AAA        002KO93    -    ");
-  EXPECT_EQ(files().Get("RK3AWL.bak"), before);
+  EXPECT_EQ(files().Get("RK3AWL.BAK"), before);
   EXPECT_EQ(gScoring.BandStats[4].qsos, 3);
   // The bar is gone; the next serial number follows the last contact.
   EXPECT_EQ(sc.Bg(3, 14), gShell.PanelColour);
@@ -465,7 +465,7 @@ TEST_F(LogEditorTest, LeavingWithoutAChangeWritesNothing) {
   ASSERT_FALSE(Edit().exited);
   EXPECT_TRUE(sc.fake.keyboard.Empty());
   EXPECT_EQ(Log(), log);
-  EXPECT_FALSE(files().Exists("RK3AWL.bak"));
+  EXPECT_FALSE(files().Exists("RK3AWL.BAK"));
 }
 
 TEST_F(LogEditorTest, DeleteLastThenUndeleteGivesTheSameLogAndSerial) {
@@ -484,10 +484,10 @@ TEST_F(LogEditorTest, DeleteLastThenUndeleteGivesTheSameLogAndSerial) {
   EXPECT_EQ(gScoring.TotalBonus, bonus);
   EXPECT_TRUE(gQso.UndeleteBuffer.empty());
   // A second undelete has nothing to bring back.
-  files().Remove("RK3AWL.bak");
+  files().Remove("RK3AWL.BAK");
   UndeleteQso();
   EXPECT_EQ(Log(), log);
-  EXPECT_FALSE(files().Exists("RK3AWL.bak"));
+  EXPECT_FALSE(files().Exists("RK3AWL.BAK"));
 }
 
 // The distance beside the QSO list is the last contact's after a delete,
@@ -537,7 +537,7 @@ TEST_F(LogEditorTest, AltYOnAnEmptyLogDoesNothing) {
   EXPECT_EQ(gShell.LogRequest, 0);
   DeleteLastQso();
   EXPECT_EQ(Log(), log);
-  EXPECT_FALSE(files().Exists("RK3AWL.bak"));
+  EXPECT_FALSE(files().Exists("RK3AWL.BAK"));
   EXPECT_EQ(gQso.UndeleteBuffer, "kept");
 }
 
@@ -557,7 +557,7 @@ TEST_F(LogEditorTest, ContactsOnlyInTheFileRefuseEveryEdit) {
   EXPECT_TRUE(sc.fake.keyboard.Empty());
   EXPECT_EQ(gQso.QsoLog, records);
   EXPECT_EQ(Log(), log);
-  EXPECT_FALSE(files().Exists("RK3AWL.bak"));
+  EXPECT_FALSE(files().Exists("RK3AWL.BAK"));
 }
 
 // The whole program: Alt+E opens the editor from the entry line, and the

@@ -151,7 +151,7 @@ TEST_F(LogFileTest, EditingABandMovesTheFieldBonus) {
   EXPECT_EQ(RecordColumn(QsoRecordAt(4), kPoints), "31");
   EXPECT_EQ(gScoring.BandStats[3].bonus, 120);
   EXPECT_EQ(gScoring.BandStats[4].bonus, 240);
-  EXPECT_EQ(files().Get("RK3AWL.bak"), before);
+  EXPECT_EQ(files().Get("RK3AWL.BAK"), before);
   const std::vector<std::string> lines = QsoLines(Log());
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "QSO:  7000 CW 2026-12-22 1201 RK3AWL        001KO85    UA3AAA        001KO86   31  KO     111 km");
@@ -230,6 +230,8 @@ TEST_F(LogFileTest, DeleteAndUndeleteTheLastContact) {
   ASSERT_TRUE(RewriteLog());
   EXPECT_EQ(QsoLines(Log()).size(), 2u);
   EXPECT_EQ(Settings().sentExchange, "003KO85");
+  // The backup is CALL.BAK, as the start-up names it.
+  EXPECT_EQ(files().Names(), (std::vector<std::string>{"RK3AWL.BAK", "RK3AWL.CBR"}));
   AppendRecordText(gQso.UndeleteBuffer);
   ASSERT_TRUE(RewriteLog());
   EXPECT_EQ(Log(), log);
@@ -260,7 +262,7 @@ TEST_F(LogFileTest, ContactsOnlyInTheFileStopEveryRewrite) {
   sc.Type("x");
   EXPECT_FALSE(RewriteLog());
   EXPECT_EQ(Log(), log);
-  EXPECT_FALSE(files().Exists("RK3AWL.bak"));
+  EXPECT_FALSE(files().Exists("RK3AWL.BAK"));
   EXPECT_NE(Screen().RowText(14).find("not in memory"), std::string::npos);
 
   // At the next start the read-back keeps every line in the file too.
@@ -315,7 +317,7 @@ TEST_F(LogFileTest, ALogGoneFromTheFolderIsWrittenAgainBeforeTheNextContact) {
   files().failHook = [](const std::string& op, const std::string&) { return op == "create" ? ENOENT : 0; };
   const RunResult r = Run([] { LogContact("UA3FFF", "5KO91", 4, "12", "05"); });
   EXPECT_EQ(r.message,
-            "Cannot create log RK3AWL.CBR.new: No such file or directory (error 2). The log RK3AWL.CBR had gone from "
+            "Cannot create log RK3AWL.CBR: No such file or directory (error 2). The log RK3AWL.CBR had gone from "
             "the folder.");
 }
 
@@ -339,7 +341,7 @@ TEST_F(LogFileTest, ReadOnlyLog) {
                        "are in the log.");
   r = Run([] { RewriteLog(); });
   EXPECT_EQ(r.message,
-            "Cannot create backup RK3AWL.bak.new: Permission denied (error 13). The log RK3AWL.CBR is left as it was.");
+            "Cannot create backup RK3AWL.BAK: Permission denied (error 13). The log RK3AWL.CBR is left as it was.");
   EXPECT_EQ(Log(), log);
 
   // At start-up nothing is overwritten either.
@@ -349,7 +351,7 @@ TEST_F(LogFileTest, ReadOnlyLog) {
   };
   r = Run([&] { logtest::StartWith(files(), &log); });
   EXPECT_EQ(r.message,
-            "Cannot create log RK3AWL.CBR.new: Permission denied (error 13). The log RK3AWL.CBR is left as it was.");
+            "Cannot create log RK3AWL.CBR: Permission denied (error 13). The log RK3AWL.CBR is left as it was.");
   EXPECT_EQ(Log(), log);
   EXPECT_EQ(files().Get("RK3AWL.BAK"), log);
 
@@ -360,7 +362,7 @@ TEST_F(LogFileTest, ReadOnlyLog) {
   files().Remove("RK3AWL.BAK");
   files().failHook = [](const std::string& op, const std::string&) { return op == "create" ? EACCES : 0; };
   r = Run([&] { logtest::StartWith(files(), nullptr); });
-  EXPECT_EQ(r.message, "Cannot create log RK3AWL.CBR.new: Permission denied (error 13). No log has been written.");
+  EXPECT_EQ(r.message, "Cannot create log RK3AWL.CBR: Permission denied (error 13). No log has been written.");
   // An older log is named as the one left alone.
   Restart();
   r = Run([&] { logtest::StartWith(files(), &log, "rk3awl.log"); });
@@ -381,27 +383,27 @@ TEST_F(LogFileTest, DiskFullOrAFailedRenameDuringARewrite) {
   };
   const Case cases[] = {
       {[&](FakeFileSystem& f) { f.diskCapacity = log.size() + 10 + 100; },
-       "Cannot write to backup RK3AWL.bak.new: No space left on device (error 28). The log RK3AWL.CBR is left as it "
+       "Cannot write to backup RK3AWL.BAK: No space left on device (error 28). The log RK3AWL.CBR is left as it "
        "was.",
        false},
       {[&](FakeFileSystem& f) { f.diskCapacity = 2 * log.size() + 10 + 100; },
-       "Cannot write to log RK3AWL.CBR.new: No space left on device (error 28). The log RK3AWL.CBR is left as it "
+       "Cannot write to log RK3AWL.CBR: No space left on device (error 28). The log RK3AWL.CBR is left as it "
        "was.",
        true},
       {[](FakeFileSystem& f) {
          f.failHook = [](const std::string& op, const std::string& name) {
-           return op == "rename" && name == "RK3AWL.bak.new" ? EPERM : 0;
+           return op == "rename" && name == "RK3AWL.BAK.new" ? EPERM : 0;
          };
        },
-       "Cannot rename RK3AWL.bak.new to RK3AWL.bak: Operation not permitted (error 1). The log RK3AWL.CBR is left as "
-       "it was.",
+       "Cannot replace backup RK3AWL.BAK: Operation not permitted (error 1). The log RK3AWL.CBR is left as it "
+       "was.",
        false},
       {[](FakeFileSystem& f) {
          f.failHook = [](const std::string& op, const std::string& name) {
            return op == "rename" && name == "RK3AWL.CBR.new" ? EIO : 0;
          };
        },
-       "Cannot rename RK3AWL.CBR.new to RK3AWL.CBR: Input/output error (error 5). The log RK3AWL.CBR is left as it "
+       "Cannot replace log RK3AWL.CBR: Input/output error (error 5). The log RK3AWL.CBR is left as it "
        "was.",
        true},
       {[](FakeFileSystem& f) {
@@ -409,7 +411,7 @@ TEST_F(LogFileTest, DiskFullOrAFailedRenameDuringARewrite) {
            return op == "close" && name == "RK3AWL.CBR.new" ? EIO : 0;
          };
        },
-       "Cannot close log RK3AWL.CBR.new: Input/output error (error 5). The log RK3AWL.CBR is left as it was.", true},
+       "Cannot close log RK3AWL.CBR: Input/output error (error 5). The log RK3AWL.CBR is left as it was.", true},
   };
   for (const Case& c : cases) {
     files().Put("RK3AWL.BAK", "old backup");

@@ -4,10 +4,12 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -147,6 +149,45 @@ TEST_F(RealFiles, FailuresGiveTheErrorAndTheOperation) {
   EXPECT_STREQ(st.operation, "write");
   f->Close();
   EXPECT_EQ(f->Write("x").error, EBADF);
+}
+
+// The folder's lock is held by one process until it ends, however it ends:
+// a process killed outright leaves no stale lock. A process that does not
+// get it leaves the holder's process id in the file.
+TEST_F(RealFiles, TheFolderLockIsHeldUntilTheHolderEnds) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    RealFileSystem fs(dir_);
+    const char ok = fs.LockFolder("Tamrod.lck").held ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(ok, 'y');
+  const std::string holderPid = std::to_string(holder) + "\n";
+  EXPECT_EQ(OnDisk("Tamrod.lck"), holderPid);
+
+  FolderLock lock = fs_->LockFolder("tamrod.lck");
+  EXPECT_FALSE(lock.held);
+  EXPECT_EQ(lock.error, 0);
+  EXPECT_EQ(lock.holder, holderPid);
+  EXPECT_EQ(OnDisk("Tamrod.lck"), holderPid);
+
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  lock = fs_->LockFolder("Tamrod.lck");
+  EXPECT_TRUE(lock.held);
+  EXPECT_EQ(OnDisk("Tamrod.lck"), std::to_string(getpid()) + "\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"Tamrod.lck"});
+  // Another opening in this process does not get it either.
+  RealFileSystem other(dir_);
+  EXPECT_FALSE(other.LockFolder("Tamrod.lck").held);
 }
 
 TEST(RealFilesDirectory, AMissingDirectoryFailsEveryOperation) {

@@ -181,8 +181,9 @@ TEST(ConfirmQuit, YesSavesTheSettingsThenClosesTheLogAndEndsWithZero) {
     EXPECT_TRUE(log.starts_with("START-OF-LOG: 2.0\r\n")) << log;
     EXPECT_TRUE(log.ends_with(kQsoLine + kClosingLines)) << log;
     EXPECT_EQ(sc.fake.files.Get("Tamrod.ini"), SettingsFileText());
-    // The settings first, then the log: opened for appending, closed.
-    const auto settings = std::find(ops.begin(), ops.end(), "create Tamrod.ini");
+    // The settings first (put in place), then the log: opened for
+    // appending, closed.
+    const auto settings = std::find(ops.begin(), ops.end(), "rename Tamrod.ini.new");
     const auto append = std::find(ops.begin(), ops.end(), "append RA3ABC.CBR");
     EXPECT_TRUE(settings < append);
     ASSERT_NE(append, ops.end());
@@ -229,7 +230,7 @@ TEST(ConfirmQuit, AFailedAppendOfTheClosingLinesIsReported) {
     bool settingsSaved = false;
     const std::string op = failing;
     sc.fake.files.failHook = [&](const std::string& o, const std::string& name) {
-      if (o == "create" && name == "Tamrod.ini") settingsSaved = true;
+      if (o == "rename" && name == "Tamrod.ini.new") settingsSaved = true;
       return settingsSaved && o == op && name == "RA3ABC.CBR" ? ENOSPC : 0;
     };
     Started(sc).Alt('x').Type("y");

@@ -274,31 +274,41 @@ TEST(SettingsFile, SaveWritesFiveLinesByteForByteAndReadsBackTheSame) {
   }
 }
 
-TEST(SettingsFile, FailedSaveIsNotReported) {
-  for (const char* failing : {"create", "write"}) {
+// A crash, a full disk or a refusal while the settings are saved leaves
+// the file of the run before, whole; the quit goes on without a word.
+TEST(SettingsFile, AFailedSaveIsNotReportedAndKeepsTheOldFile) {
+  for (const char* failing : {"create", "write", "close", "rename"}) {
+    SCOPED_TRACE(failing);
     Scenario sc;
+    const std::string old = "OLD\r\nRA3ABC\r\n3211011\r\n001KO85\r\nT1914040100\r\n";
+    sc.fake.files.Put("Tamrod.ini", old);
     sc.fake.files.failHook = [failing](const std::string& op, const std::string&) { return op == failing ? 28 : 0; };
+    Settings().ownCall = "UA9XYZ";
     const RunResult r = sc.RunPart([] { SaveSettingsFile(); });
-    EXPECT_FALSE(r.exited) << failing;
+    EXPECT_FALSE(r.exited);
+    sc.fake.files.failHook = nullptr;
+    EXPECT_EQ(sc.fake.files.Get("Tamrod.ini"), old);
+    EXPECT_EQ(sc.fake.files.Names(), std::vector<std::string>{"Tamrod.ini"});
   }
+  Scenario sc;
+  sc.fake.files.diskCapacity = 20;
+  sc.fake.files.Put("Tamrod.ini", "OLD\r\n");
+  SaveSettingsFile();
+  EXPECT_EQ(sc.fake.files.Get("Tamrod.ini"), "OLD\r\n");
 }
 
 TEST(SettingsFile, WriteProtectedFileIsReplaced) {
   Scenario sc;
   sc.fake.files.Put("tamrod.ini", "OLD\r\n");
   FakeFileSystem& files = sc.fake.files;
-  // Refused while the old file is there, as a file without write permission.
-  files.failHook = [&files](const std::string& op, const std::string&) {
-    return op == "create" && files.Exists("Tamrod.ini") ? EACCES : 0;
+  // The file itself refuses to be written, as one without write permission.
+  files.failHook = [](const std::string& op, const std::string& name) {
+    return (op == "create" || op == "append") && name == "tamrod.ini" ? EACCES : 0;
   };
   Settings().ownCall = "RA3ABC";
   SaveSettingsFile();
   EXPECT_EQ(files.Get("Tamrod.ini"), SettingsFileText());
-  // Any other refusal leaves the old file alone.
-  sc.fake.files.Put("tamrod.ini", "OLD\r\n");
-  files.failHook = [](const std::string& op, const std::string&) { return op == "create" ? ENOSPC : 0; };
-  SaveSettingsFile();
-  EXPECT_EQ(files.Get("Tamrod.ini"), "OLD\r\n");
+  EXPECT_EQ(files.Names(), std::vector<std::string>{"tamrod.ini"});
 }
 
 TEST(LogBaseName, CallToBaseName) {

@@ -227,6 +227,19 @@ IoStatus FakeFileSystem::Remove(std::string_view name) {
   return {};
 }
 
+FolderLock FakeFileSystem::LockFolder(std::string_view lockFile) {
+  FolderLock result;
+  if (lockHolder) {
+    result.holder = *lockHolder;
+  } else if (lockError != 0) {
+    result.error = lockError;
+  } else {
+    result.held = true;
+    lockedName = std::string(lockFile);
+  }
+  return result;
+}
+
 void FakeFileSystem::Put(const std::string& name, const std::string& content) {
   auto it = Find(name);
   if (it != files_.end()) files_.erase(it);

@@ -86,6 +86,14 @@ class FakeFileSystem : public FileSystem {
   IoStatus Rename(std::string_view from, std::string_view to) override;
   IoStatus Remove(std::string_view name) override;
   std::string ResolveName(std::string_view name) override;
+  FolderLock LockFolder(std::string_view lockFile) override;
+
+  // The folder's lock: when lockHolder is set another process holds it (and
+  // wrote that text); lockError makes it impossible to take. lockedName is
+  // the lock file of a lock taken.
+  std::optional<std::string> lockHolder;
+  int lockError = 0;
+  std::string lockedName;
 
   // Direct access for tests (names as stored, matched without case).
   void Put(const std::string& name, const std::string& content);

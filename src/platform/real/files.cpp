@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -64,6 +66,7 @@ RealFileSystem::RealFileSystem(const std::string& directory) {
 }
 
 RealFileSystem::~RealFileSystem() {
+  if (lockFd_ >= 0) close(lockFd_);
   if (dirFd_ >= 0) close(dirFd_);
 }
 
@@ -175,4 +178,46 @@ IoStatus RealFileSystem::Remove(std::string_view name) {
   if (!actual) return {ENOENT, "remove"};
   if (unlinkat(dirFd_, actual->c_str(), 0) != 0) return {errno, "remove"};
   return {};
+}
+
+FolderLock RealFileSystem::LockFolder(std::string_view lockFile) {
+  FolderLock result;
+  if (lockFd_ >= 0) {
+    result.held = true;
+    return result;
+  }
+  if (dirFd_ < 0 || !PlainName(lockFile)) {
+    result.error = dirFd_ < 0 ? dirError_ : EINVAL;
+    return result;
+  }
+  const std::string actual = ResolveName(lockFile);
+  // No O_TRUNC: a process that does not get the lock leaves the holder's
+  // process id alone. A lock file that cannot be written is still locked.
+  int fd = openat(dirFd_, actual.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    const int refused = errno;
+    fd = openat(dirFd_, actual.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) errno = refused;
+  }
+  if (fd < 0) {
+    result.error = errno;
+    return result;
+  }
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      char buf[64];
+      const ssize_t n = pread(fd, buf, sizeof buf, 0);
+      if (n > 0) result.holder.assign(buf, static_cast<std::size_t>(n));
+    } else {
+      result.error = errno;
+    }
+    close(fd);
+    return result;
+  }
+  lockFd_ = fd;
+  result.held = true;
+  const std::string pid = std::to_string(getpid()) + "\n";
+  if (ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size())) fsync(fd);
+  return result;
 }

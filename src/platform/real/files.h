@@ -25,6 +25,7 @@ class RealFileSystem : public FileSystem {
   std::string ResolveName(std::string_view name) override;
   // The name with the folder's absolute path in front.
   std::string FullName(std::string_view name) override;
+  FolderLock LockFolder(std::string_view lockFile) override;
 
  private:
   // The name on disk of the file that matches: the exact name when it
@@ -33,4 +34,6 @@ class RealFileSystem : public FileSystem {
 
   int dirFd_ = -1;
   int dirError_ = 0;
+  // The open lock file while the folder's lock is held.
+  int lockFd_ = -1;
 };
