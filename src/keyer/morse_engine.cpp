@@ -9,6 +9,7 @@
 #include "log/dupe_check.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
+#include "keyer/sound_device.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
@@ -237,8 +238,11 @@ void SelectSoundAndPort() {
   screen.WriteLn("  Ctrl+S =");
   screen.Write("Sound On/Off");
   // A machine without sound says so beside the hint; the sidetone is then
-  // silent but keying works.
-  const std::string soundNotice = Sys().speaker->Notice();
+  // silent but keying works. A device named in Ports.ini is shown when it
+  // sounds, so a second sound card is seen to be the one in use.
+  SelectSoundDevice();
+  std::string soundNotice = Sys().speaker->Notice();
+  if (soundNotice.empty() && Sys().speaker->Device() != "default") soundNotice = "Sound: " + Sys().speaker->Device();
   if (!soundNotice.empty()) {
     // A character short of the window's edge: filling its one row would
     // scroll the text away.

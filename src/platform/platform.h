@@ -138,6 +138,17 @@ class Speaker {
   // One line for the setup screen when there is no sound (the tone is then
   // silent); empty while the sound works.
   virtual std::string Notice() { return {}; }
+  // Makes the named device (ALSA's, "default" unless Ports.ini names one)
+  // the one the tone sounds on, opened again only when it changes; false,
+  // with the reason in Notice(), when it cannot sound.
+  virtual bool UseDevice(const std::string& device) {
+    (void)device;
+    return true;
+  }
+  // The device the tone sounds on, or is meant to.
+  virtual std::string Device() { return "default"; }
+  // False for a program built without sound, whose tone is always silent.
+  virtual bool BuiltWithSound() { return true; }
 };
 
 // What Rig.ini asks for: a Hamlib model, its device (a serial device, or

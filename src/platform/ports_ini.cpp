@@ -28,7 +28,13 @@ PortDevices ParsePortsIni(std::string_view text) {
   for (const SettingLine& line : parsed.lines) {
     const int port = PortNumber(line.name);
     std::string why;
-    if (port == 0) {
+    if (line.name == "SOUND") {
+      if (!line.value.empty() && !HasControlBytes(line.value)) {
+        result.sound = line.value;
+        continue;
+      }
+      why = line.value.empty() ? "no device after SOUND=" : "control character in the sound device name";
+    } else if (port == 0) {
       why = "unknown port \"" + ShownSettingText(line.written) + "\" (COM1-COM4, LPT1, LPT2)";
     } else if (line.value.empty()) {
       why = "no device after " + PortName(port) + "=";

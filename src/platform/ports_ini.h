@@ -1,6 +1,7 @@
 // Ports.ini: the optional map from the keying port names to devices, one
-// NAME=DEVICE a line (COM1-COM4, LPT1, LPT2 in any letter case). USB serial
-// adapters are the usual reason for it.
+// NAME=DEVICE a line (COM1-COM4, LPT1, LPT2 in any letter case), and the
+// ALSA device of the sidetone (SOUND=hw:1). USB serial adapters and USB
+// sound cards are the usual reason for it.
 #pragma once
 
 #include <array>
@@ -14,6 +15,8 @@ struct PortDevices {
   // Index port - 1: COM1..COM4, LPT1, LPT2.
   std::array<std::string, 6> device{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
                                     "/dev/ttyS3", "/dev/parport0", "/dev/parport1"};
+  // The ALSA device the sidetone sounds on.
+  std::string sound = "default";
   // One line for each line of the file that was ignored.
   std::vector<std::string> notices;
 };

@@ -7,6 +7,7 @@
 #include "keyer/messages.h"
 #include "keyer/morse_engine.h"
 #include "keyer/operating_styles.h"
+#include "keyer/sound_device.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
 #include "log/log_editor.h"
@@ -31,7 +32,15 @@
 
 namespace {
 constexpr unsigned long kMinimumFreeBytes = 140000;
+
+// A program built without sound says so on its first screen: the sidetone
+// and the trainer's stations will be silent.
+void ShowBuiltWithoutSound() {
+  if (Sys().speaker->BuiltWithSound()) return;
+  OpenWindow(15, 6, 79, 6, gShell.PanelColour, 14);
+  Screen().Write("Built without sound: the sidetone and the trainer are silent");
 }
+}  // namespace
 
 void ResetProgramState() {
   ResetShellData();
@@ -91,6 +100,7 @@ void StartUp() {
   // that can take the log.
   ClaimContestFolder();
   ShowAboutBox();
+  ShowBuiltWithoutSound();
   BuildMorseTable();
   ReadMessageFile();
   LoadStationList();
@@ -149,6 +159,7 @@ void MainLoopPass() {
 }
 
 void RunProgram() {
+  SelectSoundDevice();
   BuildKeyTable();
   StartUp();
   FormDate();

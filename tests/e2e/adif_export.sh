@@ -34,7 +34,7 @@ version=$(sed -n 's/^project(tamrod VERSION \([0-9.]*\).*/\1/p' "$here/../../CMa
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
 
 # --- no terminal: --version, --help, a wrong option ----------------------
-[ "$("$bin" --version </dev/null)" = "tamrod $version" ] || fail "--version: $("$bin" --version </dev/null)"
+[ "$("$bin" --version </dev/null | head -n 1)" = "tamrod $version" ] || fail "--version: $("$bin" --version </dev/null)"
 "$bin" --help </dev/null >"$work/help" || fail "--help ended with $?"
 grep -q "^Usage: tamrod" "$work/help" || fail "--help: $(head -n 3 "$work/help")"
 "$bin" --frobnicate </dev/null >"$work/out" 2>"$work/err"

@@ -417,6 +417,37 @@ TEST_F(PortStep, CtrlSTogglesTheSidetone) {
   EXPECT_EQ(sc.Text(15, 18, 13), "Sound On/Off ");
 }
 
+// Ports.ini's SOUND= picks the sidetone's device; the step shows that it
+// sounds there, or why it does not.
+TEST_F(PortStep, TheSoundDeviceOfPortsIniIsUsedAndShown) {
+  struct Case {
+    const char* portsIni;  // nullptr: no file
+    const char* notice;    // the speaker's, once the device is chosen
+    const char* device;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {nullptr, "", "default", "               "},
+      {"COM1=/dev/ttyUSB0\r\n", "", "default", "               "},
+      {"# the USB card\r\nsound = hw:1\r\n", "", "hw:1", "Sound: hw:1    "},
+      {"SOUND=hw:1\r\n", "No sound device hw:1 (No such device)", "hw:1", "No sound devic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.portsIni ? c.portsIni : "no Ports.ini");
+    Prepare(14);
+    gSetup.state.formRow = 16;
+    if (c.portsIni) sc.fake.files.Put("Ports.ini", c.portsIni);
+    else sc.fake.files.Remove("Ports.ini");
+    sc.fake.speaker.notice = c.notice;
+    Run({13});
+    EXPECT_EQ(sc.fake.speaker.device, c.device);
+    EXPECT_EQ(sc.Text(29, 19, static_cast<int>(std::string(c.shown).size())), c.shown);
+    if (*c.device != 'd') {
+      EXPECT_EQ(sc.Fg(29, 19), 14);
+    }
+  }
+}
+
 TEST_F(PortStep, PreviousSetupCtrlEnterAndAltX) {
   // A previous setup taken: no key is read, the stored port is opened.
   gSetup.state.previousSetupAvailable = true;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/ports_ini.h"
@@ -56,6 +57,24 @@ TEST(PortsIni, Table) {
     const PortDevices got = ParsePortsIni(c.text);
     for (const auto& [port, device] : c.devices) EXPECT_EQ(got.device[port - 1], device) << PortName(port);
     EXPECT_EQ(got.notices, c.notices);
+  }
+}
+
+TEST(PortsIni, SoundDevice) {
+  const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>> cases = {
+      {"", "default", {}},
+      {"COM1=/dev/ttyUSB0\n", "default", {}},
+      {"SOUND=hw:1\n", "hw:1", {}},
+      {" sound = plughw:CARD=Device,DEV=0 \r\n", "plughw:CARD=Device,DEV=0", {}},
+      {"SOUND=hw:1\nSOUND=hw:2\n", "hw:2", {}},
+      {"SOUND=\nSOUND=hw:0\x07\n", "default",
+       {"Ports.ini line 1 ignored: no device after SOUND=",
+        "Ports.ini line 2 ignored: control character in the sound device name"}},
+  };
+  for (const auto& [text, sound, notices] : cases) {
+    const PortDevices got = ParsePortsIni(text);
+    EXPECT_EQ(got.sound, sound) << text;
+    EXPECT_EQ(got.notices, notices) << text;
   }
 }
 

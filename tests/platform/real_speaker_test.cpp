@@ -473,8 +473,13 @@ TEST_F(SpeakerWav, NoDeviceIsSilenceWithANotice) {
   std::ofstream(dir_ + "/asound.conf") << "pcm.!default { type hw; card 7 }\n";
   RealSpeaker speaker;
   EXPECT_FALSE(speaker.Open());
+  if (!SoundBuiltIn()) GTEST_SKIP() << speaker.Notice();
   const std::string notice = speaker.Notice();
   EXPECT_EQ(notice, "No sound device (No such file or directory)");
+  // A device other than the default is named.
+  EXPECT_FALSE(speaker.UseDevice("nosuchcard"));
+  EXPECT_EQ(speaker.Device(), "nosuchcard");
+  EXPECT_EQ(speaker.Notice().rfind("No sound device nosuchcard (", 0), 0u) << speaker.Notice();
   EXPECT_EQ(notice.find('\n'), std::string::npos);
   speaker.Sound(544);  // silence, and nothing breaks
   speaker.NoSound();

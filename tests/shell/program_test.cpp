@@ -27,6 +27,20 @@ TEST(StartUp, AboutBoxThenFreeMemoryScreen) {
   EXPECT_EQ(gQso.QsoCapacity, 5000);
 }
 
+// The sound device is chosen before anything can sound, also where no port
+// step follows (phone); a build without sound says so on the first screen.
+TEST(StartUp, SoundDeviceAndABuildWithoutSound) {
+  for (const bool built : {true, false}) {
+    Scenario sc;
+    sc.fake.files.Put("ports.ini", "SOUND=plughw:2\r\n");
+    sc.fake.speaker.builtWithSound = built;
+    EXPECT_FALSE(sc.Run().exited);
+    EXPECT_EQ(sc.fake.speaker.device, "plughw:2");
+    EXPECT_EQ(sc.Text(15, 6, 60), built ? std::string(60, ' ')
+                                        : "Built without sound: the sidetone and the trainer are silent");
+  }
+}
+
 TEST(StartUp, FreeMemoryLimitIs140000Bytes) {
   {
     Scenario sc;

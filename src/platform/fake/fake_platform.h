@@ -147,6 +147,12 @@ class FakeSpeaker : public Speaker {
   MonoNs Play(std::vector<SoundClip> clips) override;
   MonoNs StopPlaying() override;
   std::string Notice() override { return notice; }
+  bool UseDevice(const std::string& name) override {
+    device = name;
+    return notice.empty();
+  }
+  std::string Device() override { return device; }
+  bool BuiltWithSound() override { return builtWithSound; }
 
   struct Event {
     MonoNs at;
@@ -154,6 +160,8 @@ class FakeSpeaker : public Speaker {
   };
   std::vector<Event> events;
   std::string notice;  // what Notice() gives, to show a machine without sound
+  std::string device = "default";  // the last one asked for
+  bool builtWithSound = true;
 
   struct Playback {
     MonoNs at = 0, end = 0;

@@ -61,8 +61,8 @@ bool RealPlatform::Start() {
   keyboard_ = std::make_unique<RealKeyboard>(terminal_, clock_, Screen());
   clock_.beforeSleep = [this] { terminal_.Render(Screen()); };
 
-  // No sound leaves a notice for the setup screen, never a failure.
-  speaker_.Open();
+  // The program opens the sound device Ports.ini names; no sound leaves a
+  // notice for the setup screen, never a failure.
 
   Platform p;
   p.keyboard = keyboard_.get();

@@ -75,10 +75,18 @@ RealSpeaker::Timing RealSpeaker::LastTiming(Onset onset) const {
   return {toWrite_[i].load(), toPlay_[i].load(), rate_, underruns_.load()};
 }
 
+bool RealSpeaker::UseDevice(const std::string& device) {
+  if (pcm_ != nullptr && device == device_) return true;
+  return Open(device.c_str());
+}
+
 bool RealSpeaker::Open(const char* device) {
   Close();
+  device_ = device;
+  // The default device goes unnamed; another is named in every notice.
+  const std::string named = device_ == "default" ? "" : " " + device_;
 #ifndef TAMROD_HAVE_ALSA
-  (void)device;
+  (void)named;
   SetNotice("No sound: built without ALSA");
   return false;
 #else
@@ -87,7 +95,7 @@ bool RealSpeaker::Open(const char* device) {
   // Not blocking on a device that another program holds.
   int error = snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
   if (error < 0) {
-    SetNotice("No sound device (" + AlsaError(error) + ")");
+    SetNotice("No sound device" + named + " (" + AlsaError(error) + ")");
     return false;
   }
   snd_pcm_nonblock(pcm, 0);
@@ -118,7 +126,7 @@ bool RealSpeaker::Open(const char* device) {
   if (error >= 0) error = snd_pcm_sw_params(pcm, sw);
   if (error < 0 || rate < 8000) {
     snd_pcm_close(pcm);
-    SetNotice("Sound device refused the " + std::string(step) + " (" +
+    SetNotice("Sound device" + named + " refused the " + std::string(step) + " (" +
               (error < 0 ? AlsaError(error) : "rate " + std::to_string(rate)) + ")");
     return false;
   }

@@ -44,6 +44,10 @@ class RealSpeaker : public Speaker {
   MonoNs StopPlaying() override;
   // Empty while the sound works; else one line saying why it is silent.
   std::string Notice() override;
+  // Opens the device unless it is the one already sounding.
+  bool UseDevice(const std::string& device) override;
+  std::string Device() override { return device_; }
+  bool BuiltWithSound() override { return SoundBuiltIn(); }
 
   // The keys of the mixer's sources: the sidetone, the recording played and
   // one that fades out while another starts; further sources take keys
@@ -86,6 +90,7 @@ class RealSpeaker : public Speaker {
   void SetNotice(const std::string& text);
 
   void* pcm_ = nullptr;  // snd_pcm_t
+  std::string device_ = "default";
   int rate_ = 48000;
   int channels_ = 1;
   long devicePeriod_ = 0;

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# A build that cannot sound says so: configuring where ALSA's development
+# files are missing stops with the package to install and the option for a
+# build without sound; with that option (-DTAMROD_SOUND=OFF) it goes on.
+# pkg-config is shown a folder that holds the other libraries' .pc files but
+# not ALSA's. The binary of such a build is checked by the unit tests (the
+# start-up note, --version).
+# Usage: configure_without_alsa.sh path/to/tamrod  (only its source tree is used)
+set -u
+
+skip() {
+  echo "SKIP: $1"
+  exit 77
+}
+fail() {
+  echo "FAIL: $1"
+  exit 1
+}
+command -v pkg-config >/dev/null 2>&1 || skip "pkg-config not installed"
+source_dir="$(dirname "$(realpath "$0")")/../.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir "$work/pc"
+for module in ncursesw hamlib; do
+  path=$(pkg-config --path "$module" 2>/dev/null) && cp "$path" "$work/pc/"
+done
+[ -f "$work/pc/ncursesw.pc" ] || skip "ncursesw.pc not found"
+configure() { PKG_CONFIG_LIBDIR="$work/pc" cmake -S "$source_dir" -B "$work/$1" -DTAMROD_TESTS=OFF -DTAMROD_BENCH=OFF "${@:2}" >"$work/$1.log" 2>&1; }
+
+configure plain && fail "configured without ALSA's development files: $(tail -n 5 "$work/plain.log")"
+grep -q "sudo apt-get install libasound2-dev" "$work/plain.log" || fail "no package named: $(cat "$work/plain.log")"
+grep -q -- "-DTAMROD_SOUND=OFF" "$work/plain.log" || fail "no option named: $(cat "$work/plain.log")"
+
+configure silent -DTAMROD_SOUND=OFF || fail "a build without sound did not configure: $(tail -n 20 "$work/silent.log")"
+grep -q "^TAMROD_SOUND:BOOL=OFF" "$work/silent/CMakeCache.txt" || fail "TAMROD_SOUND not OFF in the cache"
+echo "PASS"
