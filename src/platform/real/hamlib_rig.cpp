@@ -235,6 +235,15 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Hamlib 4.5's rig_open keeps two blocks of every open of a network rig
+// (512 and 240 bytes) that rig_close and rig_cleanup never give back, so a
+// rigctld that comes and goes would show as our leak in every sanitizer run.
+// Hamlib is built without frame pointers, so the sanitizer's quick unwinder
+// sees no further than the library: what it allocates is passed over.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libhamlib.so\n"; }
+#endif
+
 bool HamlibAvailable() { return true; }
 
 RigMode HamlibRigMode(std::uint64_t hamlibMode) {
