@@ -124,6 +124,31 @@ setup_station() {
 }
 setup_cw_station() { setup_station cw; }
 
+# From the free-memory screen through the previous setup (Tamrod.ini and the
+# log's header complete it) to the main screen: Ctrl+Enter at the title and
+# at the call, then "y".
+previous_setup() {
+  wait_for "kB of free memory"
+  keys Space
+  wait_for "TEST"
+  keys C-j
+  wait_for "for previous setup"
+  keys C-j
+  wait_for "OK? (Y/N)"
+  keys y
+  wait_for "Final score"
+}
+
+# Up to 10 s until the file $1 is there and not empty.
+wait_file() {
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Alt+X and "y": tamrod ends, and the pane's command writes its exit code,
 # which must be 0.
 quit_tamrod() {
