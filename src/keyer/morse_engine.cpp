@@ -28,6 +28,8 @@ constexpr MonoNs kJitterNs = 2 * kNsPerMs;
 constexpr MonoNs kLastStretchNs = 2 * kNsPerMs;
 
 constexpr int kPortCount = 7;
+// The map of the port names to devices that the keying port reads.
+constexpr std::string_view kPortsIni = "Ports.ini";
 
 struct Pattern {
   unsigned char c;
@@ -90,6 +92,15 @@ std::string FitNotice(const std::string& text, std::size_t width) {
 }
 
 int ClampPort(int port) { return port >= 1 && port <= kPortCount ? port : 1; }
+
+// What a choice of the port step stands for: "COM1 /dev/ttyS0", or the
+// device Ports.ini names.
+std::string PortDeviceText(int port) {
+  const std::string name(PortName[static_cast<std::size_t>(port)].substr(1));
+  if (port == kPortNone) return name + "  nothing is keyed";
+  const std::string device = Sys().port->Device(port);
+  return device.empty() ? name : name + " " + device;
+}
 
 // Waits until the hundredths of the time of day change, so that a delay
 // measured from there by the clock's hundredths is not cut short by up to
@@ -253,12 +264,21 @@ void SelectSoundAndPort() {
   screen.Write("  CW port :");
 
   if (!(st.previousSetupAvailable && st.usePreviousSetup)) {
+    // With nothing stored and no Ports.ini the machine's ports are unknown:
+    // a serial line may be unused or the console, and raising DTR and RTS on
+    // it is not what a new user asked for.
+    if (!st.portOffered && !st.RestoreMarks[kMarkPort] && !Sys().files->Exists(kPortsIni))
+      s.cwPort = kPortNone;
+    st.portOffered = true;
     for (bool done = false; !done;) {
       for (int i = 1; i <= kPortCount; ++i) {
         const bool current = i == s.cwPort;
         OpenWindow(6 * i + 11, r, 6 * i + 16, r, current ? 3 : bar, current ? 15 : gShell.TextColour);
         screen.Write(PortName[static_cast<std::size_t>(i)]);
       }
+      // A character short of the window's edge, which would scroll it.
+      OpenWindow(29, r + 1, 76, r + 1, bar, 15);
+      screen.Write(FitNotice(PortDeviceText(s.cwPort), 47));
       OpenWindow(16, r, 16, r, bar, bar);
       int port = s.cwPort;
       const std::uint8_t c = ReadKey();
@@ -298,11 +318,18 @@ void SelectSoundAndPort() {
   }
 
   OpenWindow(15, r + 2, 27, r + 3, bar, bar);
+  OpenWindow(29, r + 1, 76, r + 1, bar, bar);
   OpenWindow(17, r, 76, r, bar, 15);
   screen.Write(PortName[static_cast<std::size_t>(s.cwPort)]);
   std::string notice;
   std::string note;  // on Ports.ini
-  if (!SetKeyingPort(s.cwPort, &notice)) {
+  const bool opened = SetKeyingPort(s.cwPort, &notice);
+  if (opened && s.cwPort != kPortNone) {
+    // The device opened, after its name.
+    const std::string device = Sys().port->Device(s.cwPort);
+    if (!device.empty()) screen.Write(" " + FitNotice(device, 53));
+  }
+  if (!opened) {
     // The port stays chosen (and saved); this run keys nothing. The reason
     // goes beside the name; a note on Ports.ini follows it after "; ".
     const std::size_t split = notice.find("; ");

@@ -111,6 +111,9 @@ class KeyingPort {
   virtual bool Select(int port, std::string* notice) = 0;
   virtual void Write(std::uint8_t value) = 0;
   virtual std::uint8_t ReadControl() = 0;
+  // The device a port name (1..6) stands for, as the setup shows it; empty
+  // when it is not known.
+  virtual std::string Device(int /*port*/) { return {}; }
 };
 
 // A recording to play: mono 16-bit samples at their own rate.

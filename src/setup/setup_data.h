@@ -81,6 +81,9 @@ struct SetupState {
   bool usePreviousSetup = false;
   bool sentEdited = false;
   bool calibrationKnown = false;
+  // The port step has offered its choice once: from then on the choice is
+  // the operator's, also when the form is filled in again.
+  bool portOffered = false;
   // The screen row below which the next variable-height wizard step is
   // drawn; the journal reader and the speed check print on it afterwards.
   std::uint8_t formRow = 11;

@@ -80,9 +80,10 @@ keys Space
 setup_cw_station
 keys Enter
 wait_for "CW port :"
+wait_for "COM1 $device"          # offered (Ports.ini is there), with its device
 keys Home Enter                  # COM1
 wait_for "Sent NR :"
-screen | grep -q "CW port :  COM1 *$" || fail "COM1 did not open"
+screen | grep -qF "CW port :  COM1 $device" || fail "COM1 did not open (or its device is not shown)"
 screen | grep -qF "Ports.ini line 3 ignored: NAME=DEVICE expected" || fail "the ignored line is not named"
 keys Enter
 wait_for "OK? (Y/N)"
@@ -128,7 +129,7 @@ keys Enter
 wait_for "CW port :"
 keys Home Right Right Right Right Enter   # LPT1
 wait_for "Sent NR :"
-screen | grep -q "CW port :  LPT1 *$" || fail "LPT1 did not open"
+screen | grep -qF "CW port :  LPT1 $device" || fail "LPT1 did not open (or its device is not shown)"
 keys Enter
 wait_for "OK? (Y/N)"
 keys y

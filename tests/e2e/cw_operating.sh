@@ -28,6 +28,7 @@ keys Space
 setup_cw_station
 keys Enter                       # OPERATING, as offered
 wait_for "CW port :"
+wait_for "NONE  nothing is keyed" # a first start without Ports.ini offers NONE
 keys End Enter                   # NONE
 wait_for "Sent NR :"             # after the three-second speed check
 keys Enter

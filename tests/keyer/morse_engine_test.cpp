@@ -331,12 +331,17 @@ TEST_F(KeyerTest, APortThatCannotBeOpenedKeysNothing) {
   EXPECT_EQ(morse::ToneOn(sc.fake.speaker.events).size(), 1u);
 }
 
-// The keying-port step of the setup, on form row 16 (the step draws on 17).
+// The keying-port step of the setup, on form row 16 (the step draws on 17),
+// with a port read from the settings file.
 struct PortStep : KeyerTest {
   PortStep() {
     gSetup.state.formRow = 16;
-    Settings().cwPort = 1;
+    Stored(1);
     Restart();
+  }
+  static void Stored(int port) {
+    Settings().cwPort = static_cast<std::int8_t>(port);
+    gSetup.state.RestoreMarks[kMarkPort] = 1;
   }
   RunResult Run(std::vector<std::uint8_t> keys) {
     sc.fake.keyboard.Push(std::move(keys));
@@ -369,7 +374,7 @@ TEST_F(PortStep, ArrowsAndJumpKeysChooseThePort) {
   for (const Case& c : cases) {
     Prepare(14);
     gSetup.state.formRow = 16;
-    Settings().cwPort = static_cast<std::int8_t>(c.start);
+    Stored(c.start);
     const RunResult r = Run(c.keys);
     EXPECT_FALSE(r.exited);
     EXPECT_TRUE(sc.fake.keyboard.Empty()) << c.start;
@@ -396,15 +401,80 @@ TEST_F(PortStep, ScreenWhileChoosingAndAfter) {
   EXPECT_EQ(sc.Fg(23, 17), 15);
   EXPECT_EQ(otherFg, 7);
   EXPECT_EQ(Screen().CursorCol(), 16);
+  // The device of the current choice on the row below.
+  EXPECT_EQ(sc.Text(29, 18, 20), "COM2 /dev/ttyS1     ");
 
   Prepare(14);
   gSetup.state.formRow = 16;
-  Settings().cwPort = 2;
+  Stored(2);
   Run({13});
-  EXPECT_EQ(sc.Text(5, 17, 30), "  CW port :  COM2             ");
+  EXPECT_EQ(sc.Text(5, 17, 30), "  CW port :  COM2 /dev/ttyS1  ");
+  EXPECT_EQ(sc.Text(29, 18, 20), std::string(20, ' '));
   EXPECT_EQ(sc.Text(15, 19, 13), "             ");
   EXPECT_EQ(sc.Text(15, 20, 13), "             ");
   EXPECT_EQ(Writes(), (Timeline{{0, 0}}));  // the transmitter idle
+}
+
+// Each choice names the device it stands for: the default, or the one
+// Ports.ini maps it to (a long one cut in its middle); NONE keys nothing.
+TEST_F(PortStep, TheCurrentChoiceShowsItsDevice) {
+  sc.fake.port.devices[2] = "/dev/ttyUSB0";
+  sc.fake.port.devices[4] = "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0";
+  struct Case {
+    std::vector<std::uint8_t> keys;
+    const char* shown;  // 47 columns from 29 on row 18
+  };
+  const Case cases[] = {
+      {{}, "COM1 /dev/ttyS0"},
+      {{0, key::kRight, 0, key::kRight}, "COM3 /dev/ttyUSB0"},
+      {{0, key::kLeft, 0, key::kLeft, 0, key::kLeft}, "LPT1 /de...nc._USB-Serial_Controller-if00-port0"},
+      {{0, key::kEnd}, "NONE  nothing is keyed"},
+  };
+  for (const Case& c : cases) {
+    gSetup.state.formRow = 16;
+    Stored(1);
+    sc.fake.keyboard.Push(c.keys);
+    sc.RunPart([] { SelectSoundAndPort(); });  // waits for Enter
+    std::string expected = c.shown;
+    expected.resize(47, ' ');
+    EXPECT_EQ(sc.Text(29, 18, 47), expected) << c.shown;
+  }
+}
+
+// On a first start (no port stored, no Ports.ini) NONE is offered: the
+// machine's serial lines may be unused or the console. A Ports.ini or a
+// stored port offers what they say, and a choice made stays when the form is
+// filled in again.
+TEST_F(PortStep, AFirstStartOffersNone) {
+  struct Case {
+    const char* name;
+    bool stored, portsIni;
+    int offered;
+  };
+  const Case cases[] = {
+      {"first start", false, false, 7},
+      {"Ports.ini", false, true, 1},
+      {"stored COM2", true, false, 2},
+  };
+  for (const Case& c : cases) {
+    Prepare(14);
+    gSetup.state.formRow = 16;
+    Settings().cwPort = 1;
+    if (c.stored) Stored(2);
+    if (c.portsIni) sc.fake.files.Put("Ports.ini", "COM1=/dev/ttyUSB0\r\n");
+    Run({13});
+    EXPECT_EQ(Settings().cwPort, c.offered) << c.name;
+    EXPECT_EQ(sc.fake.port.selected, c.offered) << c.name;
+    sc.fake.files.Remove("Ports.ini");
+  }
+  // COM3 chosen on a first start, then the form again: COM3 is offered.
+  Prepare(14);
+  gSetup.state.formRow = 16;
+  Run({0, key::kRight, 0, key::kRight, 0, key::kRight, 13});
+  EXPECT_EQ(Settings().cwPort, 3);
+  gSetup.state.formRow = 16;
+  Run({13});
+  EXPECT_EQ(Settings().cwPort, 3);
 }
 
 TEST_F(PortStep, CtrlSTogglesTheSidetone) {

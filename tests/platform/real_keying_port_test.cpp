@@ -159,6 +159,23 @@ TEST_F(KeyingPortTest, MissingDeviceGivesNoticeAndWorksAsNone) {
   EXPECT_EQ(notice, "port 9: no such keying port");
 }
 
+// What the setup shows for each name: the defaults, with Ports.ini's lines
+// over them as written; nothing for NONE.
+TEST_F(KeyingPortTest, DeviceNamesWhatEachPortStandsFor) {
+  {
+    RealKeyingPort port(dir_);
+    EXPECT_EQ(port.Device(1), "/dev/ttyS0");
+    EXPECT_EQ(port.Device(6), "/dev/parport1");
+    EXPECT_EQ(port.Device(7), "");
+  }
+  PutFile("Ports.ini", "COM1=/dev/ttyUSB0\nlpt1=pp\nfoo\n");
+  RealKeyingPort port(dir_);
+  EXPECT_EQ(port.Device(1), "/dev/ttyUSB0");
+  EXPECT_EQ(port.Device(2), "/dev/ttyS1");
+  EXPECT_EQ(port.Device(5), "pp");
+  EXPECT_EQ(port.Device(0), "");
+}
+
 TEST_F(KeyingPortTest, RelativeDevicePathAndIgnoredLinesInTheNotice) {
   // A file name in another letter case is the same file, as for every file
   // of the program.

@@ -4,6 +4,7 @@
 // given with its virtual time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -128,7 +129,13 @@ class FakeKeyingPort : public KeyingPort {
     MonoNs at;
     std::uint8_t value;
   };
+  std::string Device(int port) override {
+    return port >= 1 && port <= 6 ? devices[static_cast<std::size_t>(port - 1)] : std::string();
+  }
+
   std::vector<Event> writes;
+  std::array<std::string, 6> devices{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
+                                     "/dev/ttyS3", "/dev/parport0", "/dev/parport1"};
   int selected = 7;
   std::uint8_t control_ = 0xC4;
   bool failSelect = false;

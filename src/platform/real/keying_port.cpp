@@ -101,6 +101,22 @@ void RemoveSignalRelease() {
 
 RealKeyingPort::RealKeyingPort(std::string directory) : directory_(std::move(directory)) {}
 
+PortDevices RealKeyingPort::Devices() const {
+  PortDevices devices;
+  RealFileSystem dir(directory_);
+  int readError = 0;
+  if (auto text = dir.ReadFile(kPortsIniName, &readError)) {
+    devices = ParsePortsIni(*text);
+  } else if (readError != 0) {
+    devices.notices.push_back(std::string(kPortsIniName) + ": " + ErrorText(readError));
+  }
+  return devices;
+}
+
+std::string RealKeyingPort::Device(int port) {
+  return port >= 1 && port <= 6 ? Devices().device[static_cast<std::size_t>(port - 1)] : std::string();
+}
+
 RealKeyingPort::~RealKeyingPort() { Close(); }
 
 std::string RealKeyingPort::Describe(int error) const {
@@ -112,15 +128,7 @@ bool RealKeyingPort::Select(int port, std::string* notice) {
   auto addNote = [&note](const std::string& s) { note += (note.empty() ? "" : "; ") + s; };
 
   PortDevices devices;
-  if (port >= 1 && port <= 6) {
-    RealFileSystem dir(directory_);
-    int readError = 0;
-    if (auto text = dir.ReadFile(kPortsIniName, &readError)) {
-      devices = ParsePortsIni(*text);
-    } else if (readError != 0) {
-      devices.notices.push_back(std::string(kPortsIniName) + ": " + ErrorText(readError));
-    }
-  }
+  if (port >= 1 && port <= 6) devices = Devices();
 
   bool ok = true;
   if (port < 1 || port > 7) {

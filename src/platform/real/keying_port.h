@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/ports_ini.h"
 
 class RealKeyingPort : public KeyingPort {
  public:
@@ -31,6 +32,8 @@ class RealKeyingPort : public KeyingPort {
   // The parallel control register as read when the port was selected; 0 for
   // a serial port or none.
   std::uint8_t ReadControl() override;
+  // The default device or the one Ports.ini maps the port to.
+  std::string Device(int port) override;
 
   // Transmitter off (serial lines down; parallel: the idle pattern over the
   // upper bits read at selection) and the device given back. Safe to repeat.
@@ -43,6 +46,8 @@ class RealKeyingPort : public KeyingPort {
  private:
   enum class Kind { kNone, kSerial, kParallel };
 
+  // The devices of COM1..LPT2 with Ports.ini read over the defaults.
+  PortDevices Devices() const;
   int Open(Kind kind, const std::string& path);
   void Fail(int error);
   std::string Describe(int error) const;
