@@ -173,9 +173,17 @@ type_text "$serial$locator"
 before=$(wav_size)
 keys -                           # the exchange with TU, logged at once; the station closes
 wait_logged 3
+heard=
 wav_settled_after "$before" && decode_since "$before"
 grep -a "^QSO:" "$log_file" | tail -n 1 | grep -qF " UA9XYZ " || fail "UA9XYZ is not in the log"
-[ "$(tail -n +6 "$list" | wc -l)" -eq 1 ] || fail "the S&P contact copied right left a mistake"
+case "$heard" in
+  # The station asked for a repeat instead of closing: it never confirmed
+  # the contact, which the list says.
+  "?" | "NR ?")
+    [ "$(tail -n +6 "$list" | wc -l)" -eq 2 ] && tail -n 1 "$list" | tr -d '\r' | grep -q "   UA9XYZ asked for a repeat$" ||
+      fail "the S&P contact the station did not confirm is not listed as such" ;;
+  *) [ "$(tail -n +6 "$list" | wc -l)" -eq 1 ] || fail "the S&P contact copied right left a mistake" ;;
+esac
 
 # --- quit ----------------------------------------------------------------------------
 quit_tamrod
