@@ -80,8 +80,9 @@ std::string UsageText() {
          "screen type the call, Space to the exchange, F1-F10 / Ins / Enter send,\n"
          "'+' logs, Alt+H is the help, Alt+X quits (and saves). Alt+X leaves any step.\n"
          "\n"
-         "Exit codes: 0 a normal end; 1 a file could not be read or written (the\n"
-         "message names it); 2 a wrong command line, or no terminal to run in.\n";
+         "Exit codes: 0 a normal end; 1 a file could not be read or written, or\n"
+         "another tamrod works in the folder (the message says which); 2 a wrong\n"
+         "command line, or no terminal to run in.\n";
 }
 
 std::string VersionText(bool withSound) {
