@@ -14,6 +14,7 @@
 #include "scoring/score_table.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
+#include "shell/rig_control.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
@@ -478,6 +479,8 @@ void StepBand(int direction) {
   OpenWindow(4, 21, 7, 21, gShell.TextColour, gShell.PanelColour);
   const int shown = band >= 1 && band <= 7 ? band : 7;
   Screen().Write(BandLabel[static_cast<std::size_t>(shown)]);
+  // The operator's step moves the rig along.
+  if (direction != 0) TuneRigToBand(band);
   ReturnToEntryField();
 }
 

@@ -11,6 +11,7 @@
 #include "scoring/scoring_data.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
+#include "shell/rig_control.h"
 #include "shell/shell_data.h"
 #include "shell/text_util.h"
 
@@ -98,5 +99,7 @@ void CommitQso() {
   q.date = gShell.TodayDate;
   q.hour = gQso.HourText;
   q.minute = gQso.MinuteText;
+  // The rig's frequency, when it answers on the contact's band.
+  q.frequency = RigFrequencyColumn(q.band);
   RegisterQso(RegisterForm::kLive, q);
 }

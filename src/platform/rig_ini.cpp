@@ -54,7 +54,7 @@ RigIni ParseRigIni(std::string_view text) {
       why = "POLL must be " + std::to_string(kRigPollMinMs) + " to " + std::to_string(kRigPollMaxMs) +
             " milliseconds";
     } else {
-      why = "unknown setting \"" + ShownSettingText(line.written) + "\" (MODEL, DEVICE, SPEED, POLL)";
+      why = "unknown setting \"" + ShownSettingText(line.written) + "\"";
     }
     result.notices.push_back(SettingNotice(kRigIniName, line.lineNumber, why));
   }

@@ -16,6 +16,7 @@
 #include "setup/greeting.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
+#include "shell/rig_control.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
@@ -834,6 +835,7 @@ void RunStep(int step, std::optional<std::string>& typedTitle) {
     case 10: AskClub(); break;
     case 11: AskOperatingMode(); break;
     case 12:
+      StartRig();
       if (CwMode() && LiveMode()) SelectSoundAndPort();
       State().step = 13;
       break;

@@ -17,6 +17,7 @@
 #include "scoring/scoring_data.h"
 #include "setup/setup_data.h"
 #include "shell/program.h"
+#include "shell/rig_control.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
@@ -117,6 +118,9 @@ void DrawMainScreen() {
 
   // The first pass of the main loop raises the number again.
   if (Settings().serialNumber > 0) --Settings().serialNumber;
+  // The rig's frequency, and its band from the start.
+  RigTick();
+  ShowRigStatus(true);
 }
 
 void ClockTick() {
@@ -164,6 +168,7 @@ void ClockTick() {
   }
 
   ExpireStatusNote();
+  RigTick();
   PlaceEntryCursor();
 }
 

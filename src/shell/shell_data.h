@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
 #include "training/sim_station.h"
 
 // The context one pass of the main loop works on; it lives for the whole run.
@@ -14,6 +15,22 @@ struct PassContext {
   int ExchangeStep = 0;
   int SimSpeedStep = 0;
   SimStationRecord SimStation;
+};
+
+// The rig the run follows (Rig.ini), as the main loop last saw it.
+struct RigFollow {
+  bool inUse = false;             // a rig was opened for this run
+  std::uint64_t seenSequence = 0; // the last reading taken in
+  std::uint64_t tuneRequest = 0;  // the band step's tuning, until a reading counts it
+  bool answering = false;
+  std::int64_t hz = 0;            // the rig's frequency as last read
+  RigMode mode = RigMode::kUnknown;
+  std::string modeName;
+  // The last frequency read on each band (index 1..6; 0: none yet), where a
+  // band step tunes the rig back to.
+  std::array<std::int64_t, 7> lastHz{};
+  // What the status line shows, redrawn only when it changes.
+  std::string shownFrequency, shownNotice;
 };
 
 struct ShellData {
@@ -43,6 +60,7 @@ struct ShellData {
   std::array<std::uint16_t, 11> MinuteCounts{};  // indexed 1..10
 
   PassContext Pass;
+  RigFollow Rig;
 };
 
 extern ShellData gShell;

@@ -27,7 +27,7 @@ TEST(RigIni, Table) {
        {"Rig.ini line 2 ignored: NAME=VALUE expected", "Rig.ini line 3 ignored: SPEED must be a baud rate",
         "Rig.ini line 4 ignored: POLL must be 50 to 10000 milliseconds",
         "Rig.ini line 5 ignored: POLL must be 50 to 10000 milliseconds",
-        "Rig.ini line 6 ignored: unknown setting \"BAUD\" (MODEL, DEVICE, SPEED, POLL)",
+        "Rig.ini line 6 ignored: unknown setting \"BAUD\"",
         "Rig.ini line 7 ignored: no device after DEVICE="}},
       {"no model: no rig", "DEVICE=/dev/ttyUSB0\nMODEL=IC-7300\nMODEL=0\n", false, 0, "/dev/ttyUSB0", 0, 250,
        {"Rig.ini line 2 ignored: MODEL must be a Hamlib model number",

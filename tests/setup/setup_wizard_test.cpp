@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,7 @@ struct Wizard {
     sc = std::make_unique<Scenario>();
     if (!ini.empty()) sc->fake.files.Put("Tamrod.ini", ini);
     if (!log.empty()) sc->fake.files.Put("RA3ABC.CBR", log);
+    if (arrange) arrange(sc->fake);
     sc->fake.keyboard.SetIdleLimitMs(100);
     sc->Type(keys);
     result = sc->RunPart([] { RunSetup(); });
@@ -110,6 +112,8 @@ struct Wizard {
   FakePlatform& fake() { return sc->fake; }
 
   std::string ini, log;
+  // Puts more into the fake machine before each run.
+  std::function<void(FakePlatform&)> arrange;
   std::unique_ptr<Scenario> sc;
   RunResult result;
 };
@@ -337,6 +341,58 @@ TEST(SetupWizard, TitleAndCallOfTheFormAreTheOnesUsed) {
   EXPECT_EQ(w.Text(7, 6, 33), std::string(33, 'T'));
   EXPECT_EQ(w.Text(40, 6, 3), "║  ");
   EXPECT_EQ(w.Fg(40, 6), 14);
+}
+
+TEST(SetupWizard, TheRigOfRigIniHasARowOfItsOwn) {
+  const std::string kRig = "MODEL=2\r\nDEVICE=127.0.0.1:4532\r\n";
+  const std::string kWritelogIni = "TEST\r\nRA3ABC\r\n3121011\r\n001KO85\r\nT1914040100\r\n";
+  struct Case {
+    const char* name;
+    std::string ini, rigIni;
+    std::function<void(FakeRig&)> rig;
+    std::string row;  // row 19, below the operating mode
+    int colour;
+    bool opened;
+    int sentRow;
+  };
+  const std::vector<Case> cases = {
+      {"answering", kFullIni, kRig, [](FakeRig& r) { r.Tune(14'025'000); },
+       "      Rig     :  Dummy, 127.0.0.1:4532  14025.0 kHz", 15, true, 21},
+      {"no answer, and why", kFullIni, kRig, [](FakeRig& r) { r.StopAnswering("IO error"); },
+       "      Rig     :  Dummy, 127.0.0.1:4532  no answer: IO error", 14, true, 21},
+      {"no answer yet", kFullIni, kRig, [](FakeRig&) {}, "      Rig     :  Dummy, 127.0.0.1:4532  no answer", 14,
+       true, 21},
+      {"a model Hamlib does not know", kFullIni, "MODEL=77777\n",
+       [](FakeRig& r) { r.refuseOpen = "model 77777 unknown to Hamlib"; },
+       "      Rig     :  model 77777 unknown to Hamlib", 14, false, 21},
+      {"a line ignored comes first; the rig is used", kFullIni, kRig + "SPEED=fast\r\n",
+       [](FakeRig& r) { r.Tune(7'012'000); },
+       "      Rig     :  Rig.ini line 3 ignored: SPEED must be a baud rate; Dummy,", 14, true, 21},
+      {"no model", kFullIni, "DEVICE=/dev/ttyUSB0\n", [](FakeRig&) {},
+       "      Rig     :  Rig.ini has no MODEL= line: no rig used", 14, false, 21},
+      // WRITELOG has no port step, and its bands are typed.
+      {"WRITELOG", kWritelogIni, kRig, [](FakeRig& r) { r.Tune(14'025'000); },
+       "      Rig     :  not used in WRITELOG", 15, false, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wizard w(c.ini, kFullLog);
+    w.arrange = [&c](FakePlatform& f) {
+      f.files.Put("Rig.ini", c.rigIni);
+      c.rig(f.rig);
+    };
+    w.Run(Keys(kPreviousWalk, 14));
+    ASSERT_EQ(w.Step(), 14);
+    EXPECT_EQ(w.Text(1, 19, static_cast<int>(c.row.size())), c.row);
+    EXPECT_EQ(w.Fg(18, 19), c.colour);
+    EXPECT_EQ(w.fake().rig.IsOpen(), c.opened);
+    // The steps after it come one row lower.
+    EXPECT_EQ(w.Text(1, c.sentRow, 16), "      Sent NR : ");
+    EXPECT_EQ(w.Text(1, c.sentRow + 2, 26), "                 OK? (Y/N)");
+    if (c.sentRow == 21) {
+      EXPECT_EQ(w.Text(1, 20, 21), "      CW port :  COM1");
+    }
+  }
 }
 
 TEST(SetupWizard, CtrlEnterTakesThePreviousSetupWhereOffered) {

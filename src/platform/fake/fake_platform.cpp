@@ -287,6 +287,17 @@ bool FakeRig::Open(const RigSettings& settings, std::string* desc) {
   return true;
 }
 
+RigReading FakeRig::Reading() {
+  while (!script_.empty() && script_.begin()->first <= clock_.Now()) {
+    auto change = std::move(script_.begin()->second);
+    script_.erase(script_.begin());
+    change(*this);
+  }
+  return reading_;
+}
+
+void FakeRig::At(MonoNs t, std::function<void(FakeRig&)> change) { script_.emplace(t, std::move(change)); }
+
 std::uint64_t FakeRig::Take(std::string what, std::int64_t hz) {
   requests.push_back({clock_.Now(), std::move(what)});
   const std::uint64_t ticket = ++lastTicket_;

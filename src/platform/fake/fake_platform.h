@@ -192,13 +192,16 @@ class FakeRig : public Rig {
   bool Open(const RigSettings& settings, std::string* description) override;
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
-  RigReading Reading() override { return reading_; }
+  RigReading Reading() override;
   std::uint64_t SetFrequency(std::int64_t hz) override;
   std::uint64_t SetPtt(bool on) override;
   std::uint64_t SendMorse(std::string_view text) override;
   std::uint64_t StopMorse() override;
   std::uint64_t SetKeyerSpeed(int wpm) override;
 
+  // A change of the rig at a virtual time, made when the program next reads
+  // the rig from then on (changes in the order of their times).
+  void At(MonoNs t, std::function<void(FakeRig&)> change);
   // The operator turns the dial or switches the mode: a new reading.
   void Tune(std::int64_t hz, RigMode mode = RigMode::kCw, std::string modeName = "CW");
   // The rig stops answering (the reading says why and keeps its last
@@ -227,6 +230,7 @@ class FakeRig : public Rig {
   FakeClock& clock_;
   bool open_ = false;
   RigReading reading_;
+  std::multimap<MonoNs, std::function<void(FakeRig&)>> script_;
   std::uint64_t lastTicket_ = 0;
   std::vector<std::pair<std::uint64_t, std::int64_t>> held_;  // ticket, frequency (0: none)
 };
