@@ -38,6 +38,10 @@ constexpr std::chrono::milliseconds kReopenPause{1000};
 // A network rig (rigctld) that does not answer within this is taken as not
 // answering; Hamlib's own default is ten seconds, retried five times.
 constexpr int kNetworkTimeoutMs = 1500;
+// The mode is read at every fourth poll only (once a second at the default
+// 250 ms): every Hamlib call formats and keeps its debug text whether or not
+// debugging is on, which makes a call cost more than a hundred microseconds.
+constexpr int kPollsPerModeReading = 4;
 
 }  // namespace
 
@@ -153,7 +157,7 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
   const auto period = std::chrono::milliseconds(sh.settings.pollMs);
   RigReading reading;
   bool open = false, pttOn = false;
-  int failures = 0;
+  int failures = 0, polls = 0;
   auto next = SteadyClock::now();
   for (;;) {
     std::deque<Request> todo;
@@ -196,18 +200,21 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
     const int e = rig_get_freq(rig, RIG_VFO_CURR, &hz);
     if (e == RIG_OK) {
       failures = 0;
-      reading.answering = true;
       reading.failure.clear();
       reading.hz = static_cast<std::int64_t>(hz);
-      rmode_t mode = RIG_MODE_NONE;
-      pbwidth_t width = 0;
-      if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) == RIG_OK) {
-        reading.mode = HamlibRigMode(mode);
-        reading.modeName = mode == RIG_MODE_NONE ? "" : rig_strrmode(mode);
-      } else {
-        reading.mode = RigMode::kUnknown;
-        reading.modeName.clear();
+      // A fresh answer after a failure reads the mode too.
+      if (polls++ % kPollsPerModeReading == 0 || !reading.answering) {
+        rmode_t mode = RIG_MODE_NONE;
+        pbwidth_t width = 0;
+        if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) == RIG_OK) {
+          reading.mode = HamlibRigMode(mode);
+          reading.modeName = mode == RIG_MODE_NONE ? "" : rig_strrmode(mode);
+        } else {
+          reading.mode = RigMode::kUnknown;
+          reading.modeName.clear();
+        }
       }
+      reading.answering = true;
     } else {
       reading.answering = false;
       reading.failure = ErrorText(e);
