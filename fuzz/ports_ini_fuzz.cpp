@@ -1,5 +1,6 @@
 // Ports.ini of any bytes: every device is a non-empty path without control
-// bytes, every notice is one printable line, and nothing crashes.
+// bytes, PTT is VOX, a serial port or the rig, every notice is one printable
+// line, and nothing crashes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,7 @@ bool Printable(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const PortDevices d = ParsePortsIni(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (d.ptt != kPttVox && d.ptt != kPttRig && (d.ptt < 1 || d.ptt > 4)) std::abort();
   for (const std::string& device : d.device)
     if (device.empty() || !Printable(device)) std::abort();
   for (const std::string& notice : d.notices)

@@ -62,6 +62,15 @@ struct KeyerData {
   std::uint8_t KeyDownByte = 3;
   // The transmitter was last switched to transmit or key down.
   bool PttOn = false;
+  // PTT is the rig's (Hamlib's set_ptt), switched with the port's bytes.
+  bool RigPtt = false;
+
+  // The voice keyer of a phone run: which line keys the transmitter for a
+  // message (voice_ptt.h: none, the transmitter's VOX does; 1..4 the RTS
+  // line of COM1..COM4; the rig), and the request a key left while the last
+  // message played, which is carried out after it.
+  int VoicePtt = 0;
+  std::uint8_t VoiceQueued = 0;
 
   // The deadline the last delay ran to: the dot units of a message follow
   // one another on it, so the work between units does not add up.

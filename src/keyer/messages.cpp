@@ -8,6 +8,7 @@
 
 #include "keyer/keyer_data.h"
 #include "keyer/morse_engine.h"
+#include "keyer/voice_keyer.h"
 #include "keyer/operating_styles.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
@@ -317,7 +318,14 @@ void SendText(std::string_view text, bool poll) {
   if (p == 0 || p == 24 || ((p == 20 || p == 30) && !k.VolaStyle)) WritePort(k.IdleByte);
 }
 
-void SendSlot(int slot) { SendText(MessageSlot(slot), true); }
+void SendSlot(int slot) {
+  // A phone run plays the slot's recording instead.
+  if (VoiceKeyerOn()) {
+    PlayVoiceSlot(slot);
+    return;
+  }
+  SendText(MessageSlot(slot), true);
+}
 
 void FollowSpeedChange() {
   gKeyer.CurrentStep = SpeedIndex();

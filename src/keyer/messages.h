@@ -20,7 +20,8 @@ std::string_view MessageSlot(int slot);
 // meanwhile are handled. Switches to CQ on TEST or WSEM and to S&P on DE.
 // PTT goes off at the end unless a queued request will send next.
 void SendText(std::string_view text, bool poll);
-// Sends message slot 1..25 with keys handled meanwhile.
+// Sends message slot 1..25 with keys handled meanwhile (in a phone run, the
+// voice keyer plays its recording).
 void SendSlot(int slot);
 // The speed was stepped while a message is keyed: the rest of it follows
 // the new speed (and its half-baud speed) from the next dot unit on.

@@ -204,7 +204,9 @@ void KeyBareCharacter(int entry) {
 void WritePort(std::uint8_t value) {
   KeyerData& k = gKeyer;
   if (k.PortOpen) Sys().port->Write(value);
-  k.PttOn = value != k.IdleByte;
+  const bool on = value != k.IdleByte;
+  if (k.RigPtt && on != k.PttOn && Sys().rig) Sys().rig->SetPtt(on);
+  k.PttOn = on;
 }
 
 void ReleasePtt() {

@@ -35,7 +35,8 @@ void KeyCharacter(int entry, bool poll);
 void KeyBareCharacter(int entry);
 
 // Writes one byte to the keying port (nothing for NONE or a port that could
-// not be opened) and remembers whether PTT is on.
+// not be opened) and remembers whether PTT is on; where PTT is the rig's, a
+// change of PTT goes to the rig.
 void WritePort(std::uint8_t value);
 // Stops the sidetone and switches the transmitter off if it is on.
 void ReleasePtt();

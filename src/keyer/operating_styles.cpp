@@ -7,6 +7,7 @@
 #include "keyer/keyer_panels.h"
 #include "keyer/messages.h"
 #include "keyer/morse_engine.h"
+#include "keyer/voice_keyer.h"
 #include "keyer/typing_ahead.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
@@ -83,11 +84,30 @@ void SlowerSimStation() {
 }
 
 // The other call followed by the duplicate message.
-void SendDupeAnswer() { SendText("@ " + std::string(MessageSlot(8)), true); }
+void SendDupeAnswer() {
+  if (VoiceKeyerOn()) {
+    PlayVoiceDupeAnswer();
+    return;
+  }
+  SendText("@ " + std::string(MessageSlot(8)), true);
+}
 
 // A space and the slot: a request carried out right after the message it
-// was queued behind.
-void SendQueuedSlot(int slot) { SendText(" " + std::string(MessageSlot(slot)), true); }
+// was queued behind (a recording follows at once).
+void SendQueuedSlot(int slot) {
+  if (VoiceKeyerOn()) {
+    PlayVoiceSlot(slot);
+    return;
+  }
+  SendText(" " + std::string(MessageSlot(slot)), true);
+}
+
+// Ins sends (CW), or speaks the call and exchange or the duplicate answer
+// where the letters' recordings are there.
+bool InsSends() {
+  if (CwMode()) return true;
+  return VoiceKeyerOn() && (gQso.DupeFlag ? VoiceDupeReady() : VoiceSlotReady(25));
+}
 
 void LogContact() { gShell.LoopRequest = 3; }
 
@@ -191,7 +211,7 @@ void FunctionKeyAction(int n) {
 }
 
 void InsAction() {
-  if (CwMode()) {
+  if (InsSends()) {
     if (gQso.DupeFlag) {
       SendDupeAnswer();
       CwState() = 8;
@@ -276,7 +296,7 @@ void EnterKey() {
 
 void PlusKey() {
   BeginClosing(false);
-  if (CwMode()) SendSlot(21);
+  if (CwMode() || VoiceKeyerOn()) SendSlot(21);
   if (ContactComplete()) {
     LogContact();
     CwState() = 8;
@@ -392,12 +412,19 @@ void SendingExtendedKey(std::uint8_t scan) {
 
 void ProcessPendingSends() {
   for (;;) {
-    if (CwMode()) {
+    const bool voice = VoiceKeyerOn();
+    if (CwMode() || voice) {
       while (gQso.PendingKey != 0) {
+        // In a phone run only what was asked while a message played is
+        // carried out ("=" typed on its own does nothing, as before).
+        if (voice && gQso.PendingKey != gKeyer.VoiceQueued) break;
+        gKeyer.VoiceQueued = 0;
         ClockTick();
         const int r = gQso.PendingKey;
         gQso.PendingKey = 0;
-        if (r >= 1 && r <= 20) {
+        if (voice && r != 21 && r != 25 && r != 30 && !VoiceSlotReady(r)) {
+          // A key without its recording does nothing.
+        } else if (r >= 1 && r <= 20) {
           if (r == 1 || r == 9) SetCqMode(true);
           if (r == 2) CwState() = CwState() < 5 ? 3 : 7;
           if (r == 4) SetCqMode(false);

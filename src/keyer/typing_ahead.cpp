@@ -28,7 +28,8 @@ bool EditsEntryLine(bool extended, std::uint8_t code) {
 }  // namespace
 
 bool IsClosingRequest(std::uint8_t request) {
-  if (request == 21 || request == 22) return true;
+  // "-" closes nothing in a phone run.
+  if (request == 21 || (request == 22 && CwMode())) return true;
   return request == 30 && gKeyer.VolaStyle && CwMode() && FieldsComplete();
 }
 

@@ -28,6 +28,22 @@ PortDevices ParsePortsIni(std::string_view text) {
   for (const SettingLine& line : parsed.lines) {
     const int port = PortNumber(line.name);
     std::string why;
+    if (line.name == "PTT") {
+      std::string value = line.value;
+      for (char& c : value) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      const int com = PortNumber(value);
+      if (com >= 1 && com <= 4) {
+        result.ptt = com;
+      } else if (value == "RIG") {
+        result.ptt = kPttRig;
+      } else if (value == "VOX") {
+        result.ptt = kPttVox;
+      } else {
+        result.notices.push_back(SettingNotice(
+            kPortsIniName, line.lineNumber, "PTT=" + ShownSettingText(line.value) + " (COM1-COM4, RIG or VOX)"));
+      }
+      continue;
+    }
     if (line.name == "SOUND") {
       if (!line.value.empty() && !HasControlBytes(line.value)) {
         result.sound = line.value;

@@ -1,7 +1,8 @@
 // Ports.ini: the optional map from the keying port names to devices, one
 // NAME=DEVICE a line (COM1-COM4, LPT1, LPT2 in any letter case), and the
 // ALSA device of the sidetone (SOUND=hw:1). USB serial adapters and USB
-// sound cards are the usual reason for it.
+// sound cards are the usual reason for it. A PTT= line says what keys the
+// transmitter for the voice messages of a phone run.
 #pragma once
 
 #include <array>
@@ -10,6 +11,9 @@
 #include <vector>
 
 inline constexpr const char* kPortsIniName = "Ports.ini";
+// What keys the transmitter for a voice message (PTT=): nothing (the
+// transmitter's VOX), the RTS line of COM1..COM4 (1..4), or the rig.
+inline constexpr int kPttVox = 0, kPttRig = 8;
 
 struct PortDevices {
   // Index port - 1: COM1..COM4, LPT1, LPT2.
@@ -17,6 +21,8 @@ struct PortDevices {
                                     "/dev/ttyS3", "/dev/parport0", "/dev/parport1"};
   // The ALSA device the sidetone sounds on.
   std::string sound = "default";
+  // PTT=COM1..COM4, RIG or VOX; kPttVox without the line.
+  int ptt = kPttVox;
   // One line for each line of the file that was ignored.
   std::vector<std::string> notices;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "keyer/voice_keyer.h"
 #include "keyer/morse_engine.h"
 #include "logfile/log_file.h"
 #include "logfile/mistakes_list.h"
@@ -837,6 +838,9 @@ void RunStep(int step, std::optional<std::string>& typedTitle) {
     case 12:
       StartRig();
       if (CwMode() && LiveMode()) SelectSoundAndPort();
+      // A phone run: the line that keys the transmitter for the voice
+      // messages, shown only when Ports.ini names one.
+      if (VoiceKeyerOn()) SelectVoicePtt();
       State().step = 13;
       break;
     case 13: AskSentNumber(); break;
@@ -892,5 +896,7 @@ void RunSetup() {
   StartLog();
   if (st.sentEdited) Settings().sentExchange = sent;
   if (CwMode() && LiveMode()) CheckCwSpeed();
+  // The voice keyer's PTT lead time.
+  if (VoiceKeyerOn()) ScaleTimings();
   if (Settings().operatingMode == kTraining) OpenMistakesList();
 }

@@ -9,6 +9,7 @@
 #include "keyer/keyer_panels.h"
 #include "keyer/messages.h"
 #include "keyer/operating_styles.h"
+#include "keyer/voice_keyer.h"
 #include "keyer/typing_ahead.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
@@ -191,11 +192,15 @@ constexpr auto kKeyMap = std::to_array<KeyBinding>({
     X(key::ShiftF(1), key::ShiftF(10), C::kCw, "SendSlot", SendShiftSlot),
     X(key::kDown, C::kAlways, "InsAction", DoInsAction),
     X(key::kIns, C::kAlways, "InsAction", DoInsAction),
+    // A phone run: the keys whose recordings are there play them.
+    X(key::F(1), key::F(9), C::kVoiceSlot, "FunctionKeyAction", DoFunctionKey),
+    X(key::kF10, C::kVoiceSlot, "RunAutoCq", DoRunAutoCq),
+    X(key::ShiftF(1), key::ShiftF(10), C::kVoiceSlot, "SendSlot", SendShiftSlot),
     X(key::kAltF9, C::kCwNotWritelog, "StepSpeed", SpeedSlower),
     X(key::kAltF10, C::kCwNotWritelog, "StepSpeed", SpeedFaster),
     X(key::kAltS, C::kCw, "EditSpeed", DoEditSpeed),
-    X(key::kAltL, C::kCw, "EditPttDelay", DoEditPttDelay),
-    X(key::kAltA, C::kCw, "EditAutoCqPause", DoEditAutoCqPause),
+    X(key::kAltL, C::kCwOrVoice, "EditPttDelay", DoEditPttDelay),
+    X(key::kAltA, C::kCwOrVoice, "EditAutoCqPause", DoEditAutoCqPause),
     X(key::kAlt0, C::kCw, "EditCutLetter", DoEditCutLetter),
     X(key::kAlt1, C::kCw, "EditCutLetter", DoEditCutLetter),
     X(key::kAlt9, C::kCw, "EditCutLetter", DoEditCutLetter),
@@ -222,7 +227,19 @@ void WaitForKeyWithClock() {
 
 std::span<const KeyBinding> KeyMap() { return kKeyMap; }
 
-bool KeyConditionHolds(KeyCondition condition) {
+namespace {
+
+// The message slot a function key sends (1..20), 0 for another key.
+int SlotOfKey(std::uint8_t scan) {
+  if (scan >= key::F(1) && scan <= key::F(9)) return scan - key::F(1) + 1;
+  if (scan == key::kF10) return 10;
+  if (scan >= key::ShiftF(1) && scan <= key::ShiftF(10)) return scan - key::ShiftF(1) + 11;
+  return 0;
+}
+
+}  // namespace
+
+bool KeyConditionHolds(KeyCondition condition, std::uint8_t code) {
   switch (condition) {
     case C::kAlways: return true;
     case C::kWritelog: return Settings().operatingMode == kWritelog;
@@ -234,13 +251,15 @@ bool KeyConditionHolds(KeyCondition condition) {
     case C::kLogNotEmpty: return gQso.QsoCount > 0;
     case C::kHelpShown: return gKeyer.HelpShown;
     case C::kTraining: return Settings().operatingMode == kTraining;
+    case C::kVoiceSlot: return VoiceKeyerOn() && VoiceSlotReady(SlotOfKey(code));
+    case C::kCwOrVoice: return CwMode() || VoiceKeyerOn();
   }
   return false;
 }
 
 const KeyBinding* FindKeyBinding(bool extended, std::uint8_t code) {
   for (const KeyBinding& b : kKeyMap) {
-    if (b.extended == extended && code >= b.first && code <= b.last && KeyConditionHolds(b.when)) return &b;
+    if (b.extended == extended && code >= b.first && code <= b.last && KeyConditionHolds(b.when, code)) return &b;
   }
   return nullptr;
 }

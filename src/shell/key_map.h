@@ -19,6 +19,8 @@ enum class KeyCondition : std::uint8_t {
   kLogNotEmpty,
   kHelpShown,
   kTraining,
+  kVoiceSlot,  // a phone run and the recording of the key's message is there
+  kCwOrVoice,  // CW, or a phone run
 };
 
 // One row of the key map: the codes first..last (plain characters after
@@ -33,7 +35,8 @@ struct KeyBinding {
 };
 
 std::span<const KeyBinding> KeyMap();
-bool KeyConditionHolds(KeyCondition condition);
+// The condition for the key (its code is needed by kVoiceSlot only).
+bool KeyConditionHolds(KeyCondition condition, std::uint8_t code = 0);
 // The binding a key reaches in the current state; nullptr when the key
 // does nothing.
 const KeyBinding* FindKeyBinding(bool extended, std::uint8_t code);

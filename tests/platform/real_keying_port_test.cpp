@@ -27,6 +27,7 @@ TEST(PortsIni, Table) {
     std::string text;
     std::vector<std::pair<int, std::string>> devices;  // port, device expected
     std::vector<std::string> notices;
+    int ptt = kPttVox;
   };
   const std::vector<Case> cases = {
       {"empty file keeps the defaults", "", {{1, "/dev/ttyS0"}, {4, "/dev/ttyS3"}, {5, "/dev/parport0"}, {6, "/dev/parport1"}}, {}},
@@ -51,12 +52,19 @@ TEST(PortsIni, Table) {
        {{1, "/dev/ttyS0"}},
        {"Ports.ini line 1 ignored: unknown port \"??[2Jxxxxxxx...\" (COM1-COM4, LPT1, LPT2)"}},
       {"a long line", "COM1=/" + std::string(5000, 'd') + "\n", {{1, "/" + std::string(5000, 'd')}}, {}},
+      {"PTT on a serial port's RTS line", "ptt = com3\r\nCOM3=/dev/ttyUSB1\r\n", {{3, "/dev/ttyUSB1"}}, {}, 3},
+      {"PTT through the rig, the later line wins", "PTT=COM1\nPTT=Rig\n", {}, {}, kPttRig},
+      {"PTT by VOX said outright", "PTT=COM2\nPTT=vox\n", {}, {}, kPttVox},
+      {"PTT elsewhere is refused and leaves VOX", "PTT=LPT1\nPTT=\nPTT=COM5\n", {{5, "/dev/parport0"}},
+       {"Ports.ini line 1 ignored: PTT=LPT1 (COM1-COM4, RIG or VOX)", "Ports.ini line 2 ignored: PTT= (COM1-COM4, RIG or VOX)",
+        "Ports.ini line 3 ignored: PTT=COM5 (COM1-COM4, RIG or VOX)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PortDevices got = ParsePortsIni(c.text);
     for (const auto& [port, device] : c.devices) EXPECT_EQ(got.device[port - 1], device) << PortName(port);
     EXPECT_EQ(got.notices, c.notices);
+    EXPECT_EQ(got.ptt, c.ptt);
   }
 }
 

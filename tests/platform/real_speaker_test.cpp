@@ -408,12 +408,14 @@ TEST_F(SpeakerWav, ARecordingPlaysResampledAndStopsWithinItsFade) {
   };
 
   SleepUntil(Now() + 20'000'000);
+  const MonoNs asked = Now();
   const MonoNs end = speaker.Play({clip(0.6)});
   const MonoNs returned = Now();
   SleepUntil(end + 20'000'000);
   const RealSpeaker::Timing timing = speaker.LastTiming(RealSpeaker::Onset::kPlayback);
   const MonoNs second = Now();
   speaker.Play({clip(1.0)});
+  const MonoNs secondReturned = Now();
   SleepUntil(second + 300'000'000);
   const MonoNs stopAsked = Now();
   const MonoNs quiet = speaker.StopPlaying();
@@ -459,12 +461,13 @@ TEST_F(SpeakerWav, ARecordingPlaysResampledAndStopsWithinItsFade) {
   // The last samples of the fade round to zero.
   EXPECT_NEAR(double(runs[0].second - bestLag), double(frames), 6.0);
   EXPECT_GT(timing.toPlay, 0);
-  EXPECT_GE(end - returned, timing.toPlay + MonoNs(0.6e9));
+  // The end Play gave is never before the sound's end.
+  EXPECT_GE(end - asked, timing.toPlay + MonoNs(0.6e9));
   EXPECT_LE(end - returned, timing.toPlay + MonoNs(0.6e9) + 3 * kNsPerMs);
 
   // Played 300 ms (between the two calls' brackets), then the 5 ms fade.
   const double playedMs = 1000.0 * double(runs[1].second - runs[1].first) / kRate;
-  EXPECT_GT(playedMs, (stopAsked - second) / 1e6 - 0.5);
+  EXPECT_GT(playedMs, (stopAsked - secondReturned) / 1e6 - 0.5);
   EXPECT_LT(playedMs, (quiet - second) / 1e6);
   EXPECT_LE(MaxStep(s), 0.8 * 32767 * (2 * std::numbers::pi * 8820 / kRate) + 200);
 }

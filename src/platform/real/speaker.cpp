@@ -187,11 +187,9 @@ MonoNs RealSpeaker::Play(std::vector<SoundClip> clips) {
   if (!alive_) return MonoNow();
   // Built here, so the tone thread only mixes.
   auto player = std::make_shared<ClipPlayer>(rate_, std::move(clips), kClipFadeMs);
-  const MonoNs now = MonoNow();
-  if (player->Finished()) return now;
-  // A thread woken late places the start a little later: one wake-up more.
-  const MonoNs end = now + latency_.load() + (player->Frames() + rate_ / 500) * kNsPerSecond / rate_;
-  Post(
+  if (player->Finished()) return MonoNow();
+  const MonoNs frames = player->Frames();
+  const MonoNs asked = Post(
       [player](SoundMixer& mixer) {
         if (auto old = mixer.FindAs<ClipPlayer>(kPlaybackSource)) {
           old->FadeOut();
@@ -201,34 +199,37 @@ MonoNs RealSpeaker::Play(std::vector<SoundClip> clips) {
         return true;
       },
       Onset::kPlayback);
-  return end;
+  if (asked == 0) return MonoNow();
+  // A thread woken late places the start a little later: one wake-up more.
+  return asked + latency_.load() + (frames + rate_ / 500) * kNsPerSecond / rate_;
 }
 
 MonoNs RealSpeaker::StopPlaying() {
-  const MonoNs now = MonoNow();
-  if (!alive_) return now;
-  Post([](SoundMixer& mixer) {
+  const MonoNs asked = Post([](SoundMixer& mixer) {
     if (auto player = mixer.FindAs<ClipPlayer>(kPlaybackSource)) player->FadeOut();
     return false;
   });
-  return now + latency_.load() + static_cast<MonoNs>(kClipFadeMs * kNsPerMs) + kNsPerMs;
+  if (asked == 0) return MonoNow();
+  return asked + latency_.load() + static_cast<MonoNs>(kClipFadeMs * kNsPerMs) + kNsPerMs;
 }
 
-void RealSpeaker::Post(Change change, Onset onset) {
-  if (!alive_) return;
+MonoNs RealSpeaker::Post(Change change, Onset onset) {
+  if (!alive_) return 0;
   Command command{MonoNow(), std::move(change), onset};
   const std::size_t head = head_.load(std::memory_order_relaxed);
   const std::size_t next = (head + 1) % kQueueSize;
   // A full queue is emptied by the thread within a few milliseconds; a
   // thread that has stopped taking changes has lost the device.
   for (int tries = 0; next == tail_.load(std::memory_order_acquire); ++tries) {
-    if (tries >= 50 || !alive_) return;
+    if (tries >= 50 || !alive_) return 0;
     SleepMs(1);
   }
+  const MonoNs stamp = command.at;
   queue_[head] = std::move(command);
   head_.store(next, std::memory_order_release);
   wake_.fetch_add(1, std::memory_order_release);
   wake_.notify_one();
+  return stamp;
 }
 
 void RealSpeaker::Run() {

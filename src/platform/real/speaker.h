@@ -59,9 +59,10 @@ class RealSpeaker : public Speaker {
   // plays the fixed latency after the moment it was asked for. It returns
   // true when it started a sound whose delay is to be measured.
   using Change = std::function<bool(SoundMixer&)>;
-  // Hands a change to the tone thread, stamped with the time now (nothing
-  // while there is no sound). The way new sources join the stream.
-  void Post(Change change, Onset onset = Onset::kNone);
+  // Hands a change to the tone thread, stamped with the time now, which it
+  // returns (nothing is done, and 0 returned, while there is no sound). The
+  // way new sources join the stream.
+  MonoNs Post(Change change, Onset onset = Onset::kNone);
   // The time from a change being asked for to its first sample playing, as
   // the thread places it now; the device's rate.
   MonoNs Latency() const { return latency_.load(); }

@@ -1,0 +1,227 @@
+#include "keyer/voice_keyer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "keyer/keyer_data.h"
+#include "keyer/keyer_panels.h"
+#include "keyer/morse_engine.h"
+#include "keyer/operating_styles.h"
+#include "log/dupe_check.h"
+#include "log/qso_data.h"
+#include "keyer/voice_ptt.h"
+#include "platform/wav_file.h"
+#include "setup/setup_data.h"
+#include "shell/main_screen.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+
+namespace {
+
+constexpr MonoNs kTickNs = 40 * kNsPerMs;
+// Silence between the letters of a call, and between the call and the
+// exchange.
+constexpr int kLetterGapMs = 60;
+constexpr int kWordGapMs = 300;
+constexpr int kTrimMarginMs = 10;
+
+SoundClip Silence(int ms) {
+  constexpr int kRate = 8000;
+  return SoundClip{kRate, std::vector<std::int16_t>(static_cast<std::size_t>(kRate * ms / 1000), 0)};
+}
+
+std::string FileOfSlot(int slot) {
+  if (slot >= 1 && slot <= 10) return "F" + std::to_string(slot);
+  if (slot >= 11 && slot <= 20) return "SF" + std::to_string(slot - 10);
+  if (slot == 21) return "TU";
+  return "";
+}
+
+// The recording, or nothing; a file that is there but cannot be played is
+// named on the status line.
+std::optional<SoundClip> LoadClip(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  const std::optional<std::string> bytes = Sys().files->ReadFile(name);
+  if (!bytes) return std::nullopt;
+  std::string why;
+  std::optional<SoundClip> clip = ParseWav(*bytes, &why);
+  if (!clip) ShowStatusNote(name.substr(name.rfind('/') + 1) + ": " + why);
+  return clip;
+}
+
+// The other call as "@" sends it, and the sent exchange as "#" does
+// (without the cut numbers: digits are spoken).
+std::string OtherCall() { return gQso.CallField.empty() ? gShell.LastCall : gQso.CallField; }
+
+std::string SentExchange() {
+  const bool entryUsed = !gQso.CallField.empty() || !gQso.ExchangeField.empty();
+  return entryUsed ? Settings().sentExchange : gShell.LastSentExchange;
+}
+
+// Something to say, and a recording for every character of it.
+bool Speakable(std::string_view text) {
+  bool any = false;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (LetterFileName(c).empty() || !Sys().files->Exists(LetterFileName(c))) return false;
+    any = true;
+  }
+  return any;
+}
+
+bool PttLine() { return gKeyer.PortOpen || gKeyer.RigPtt; }
+
+// Whether a request left during a message will play at once, so that PTT
+// stays on for it.
+bool RequestSpeaks(int r) {
+  if ((r >= 1 && r <= 21) || r == 25) return VoiceSlotReady(r);
+  return false;
+}
+
+// PTT on with its lead time, the clips played while the keys are handled,
+// PTT off unless a queued request plays next.
+void PlayClips(std::vector<SoundClip> clips) {
+  KeyerData& k = gKeyer;
+  Clock& clock = *Sys().clock;
+  WritePort(k.TransmitByte);
+  if (PttLine()) {
+    RestartDelayChain();
+    Delay(k.PttDelayUnits);
+  }
+  gQso.PendingKey = 0;
+  gQso.StopFlag = false;
+  const MonoNs end = Sys().speaker->Play(std::move(clips));
+  MonoNs tick = clock.Now() + kTickNs;
+  while (!gQso.StopFlag && clock.Now() < end) {
+    if (Sys().keyboard->WaitKeyUntil(std::min(end, tick))) {
+      HandleSendingKey();
+      if (gQso.CallChanged) {
+        ShowPartialMatches();
+        gQso.CallChanged = false;
+      }
+    }
+    if (clock.Now() >= tick) {
+      ClockTick();
+      tick = std::max(tick + kTickNs, clock.Now());
+    }
+  }
+  // Esc: the fade-out goes on the air before PTT is let go.
+  if (gQso.StopFlag) clock.SleepUntil(Sys().speaker->StopPlaying());
+  k.VoiceQueued = gQso.PendingKey;
+  if (!RequestSpeaks(gQso.PendingKey)) WritePort(k.IdleByte);
+}
+
+}  // namespace
+
+bool VoiceKeyerOn() { return !CwMode() && LiveMode(); }
+
+std::string VoiceFileName(int slot) {
+  const std::string file = FileOfSlot(slot);
+  return file.empty() ? "" : std::string(kVoiceFolder) + "/" + file + ".wav";
+}
+
+std::string LetterFileName(char c) {
+  std::string name;
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name = std::string(1, c);
+  if (c >= 'a' && c <= 'z') name = std::string(1, static_cast<char>(c - 32));
+  if (c == '/') name = "slash";
+  return name.empty() ? "" : std::string(kVoiceFolder) + "/letters/" + name + ".wav";
+}
+
+bool VoiceSlotReady(int slot) {
+  if (slot == 25) return Speakable(OtherCall()) && Speakable(SentExchange());
+  const std::string name = VoiceFileName(slot);
+  return !name.empty() && Sys().files->Exists(name);
+}
+
+bool VoiceDupeReady() { return Speakable(OtherCall()); }
+
+SoundClip TrimSilence(SoundClip clip) {
+  const std::vector<std::int16_t>& s = clip.samples;
+  int peak = 0;
+  for (std::int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  // Below a fiftieth of the loudest sample (34 dB down) is the room.
+  const int threshold = std::max(peak / 50, 64);
+  const auto loud = [threshold](std::int16_t v) { return std::abs(static_cast<int>(v)) > threshold; };
+  const auto first = std::find_if(s.begin(), s.end(), loud);
+  if (first == s.end()) return clip;
+  const auto last = std::find_if(s.rbegin(), s.rend(), loud).base();
+  const std::ptrdiff_t margin = clip.rate * kTrimMarginMs / 1000;
+  const std::ptrdiff_t from = std::max<std::ptrdiff_t>(first - s.begin() - margin, 0);
+  const std::ptrdiff_t to = std::min<std::ptrdiff_t>(last - s.begin() + margin, static_cast<std::ptrdiff_t>(s.size()));
+  clip.samples = std::vector<std::int16_t>(s.begin() + from, s.begin() + to);
+  return clip;
+}
+
+std::optional<std::vector<SoundClip>> SpokenText(std::string_view text) {
+  std::vector<SoundClip> clips;
+  bool wordGap = false;
+  for (char c : text) {
+    if (c == ' ') {
+      wordGap = true;
+      continue;
+    }
+    std::optional<SoundClip> letter = LoadClip(LetterFileName(c));
+    if (!letter) return std::nullopt;
+    if (!clips.empty()) clips.push_back(Silence(wordGap ? kWordGapMs : kLetterGapMs));
+    clips.push_back(TrimSilence(std::move(*letter)));
+    wordGap = false;
+  }
+  if (clips.empty()) return std::nullopt;
+  return clips;
+}
+
+void PlayVoiceSlot(int slot) {
+  if (!VoiceSlotReady(slot)) return;
+  if (slot == 25) {
+    if (auto clips = SpokenText(OtherCall() + " " + SentExchange())) PlayClips(std::move(*clips));
+    return;
+  }
+  if (std::optional<SoundClip> clip = LoadClip(VoiceFileName(slot))) PlayClips({std::move(*clip)});
+}
+
+void PlayVoiceDupeAnswer() {
+  std::optional<std::vector<SoundClip>> clips = SpokenText(OtherCall());
+  if (!clips) return;
+  if (std::optional<SoundClip> before = LoadClip(VoiceFileName(8))) {
+    clips->push_back(Silence(kWordGapMs));
+    clips->push_back(std::move(*before));
+  }
+  PlayClips(std::move(*clips));
+}
+
+void SelectVoicePtt() {
+  KeyerData& k = gKeyer;
+  k.VoicePtt = VoicePttSetting();
+  if (k.VoicePtt == kVoicePttVox) return;
+
+  SetupState& st = gSetup.state;
+  ++st.formRow;
+  const int r = st.formRow;
+  const int bar = gShell.BarColour;
+  OpenWindow(5, r, 17, r, bar, 15);
+  Screen().Write("  PTT     :");
+  OpenWindow(17, r, 76, r, bar, 15);
+  std::string notice;
+  if (k.VoicePtt == kVoicePttRig) {
+    Screen().Write("rig");
+    k.RigPtt = OpenPttRig(&notice);
+    if (!k.RigPtt) notice += ": VOX";
+  } else {
+    Screen().Write(PortName[static_cast<std::size_t>(k.VoicePtt)]);
+    if (!SetKeyingPort(k.VoicePtt, &notice)) {
+      const std::size_t split = notice.find("; ");
+      notice = notice.substr(0, split);
+      if (notice.empty()) notice = "cannot be opened";
+      notice += ": VOX";
+    } else {
+      notice.clear();
+    }
+  }
+  const std::string sound = Sys().speaker->Notice();
+  if (!notice.empty() || !sound.empty()) {
+    Screen().TextColor(14);
+    Screen().Write(Cut("  " + (notice.empty() ? sound : notice), 52));
+  }
+}
