@@ -29,11 +29,7 @@ class RealFiles : public ::testing::Test {
   }
   void TearDown() override {
     fs_.reset();
-    for (const auto& n : Names()) {
-      const std::string p = dir_ + "/" + n;
-      if (unlink(p.c_str()) != 0) rmdir(p.c_str());
-    }
-    rmdir(dir_.c_str());
+    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
   std::vector<std::string> Names() const {
@@ -105,6 +101,28 @@ TEST_F(RealFiles, NewFilesTakeTheGivenNameAndTheExactNameWinsOverOtherCases) {
   EXPECT_EQ(fs_->ReadFile("x.txt"), "lower");
   EXPECT_EQ(fs_->ReadFile("X.TXT"), "upper");
   EXPECT_EQ(fs_->ResolveName("X.txt"), "X.TXT");  // the first in byte order
+}
+
+TEST_F(RealFiles, FilesInFoldersAreFoundWhateverTheLetterCaseOfEachPart) {
+  ASSERT_EQ(mkdir((dir_ + "/Voice").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir_ + "/Voice/letters").c_str(), 0755), 0);
+  PutOnDisk("Voice/F1.wav", "one");
+  PutOnDisk("Voice/letters/A.wav", "a");
+  EXPECT_EQ(fs_->ReadFile("voice/f1.WAV"), "one");
+  EXPECT_TRUE(fs_->Exists("VOICE/LETTERS/a.wav"));
+  EXPECT_FALSE(fs_->Exists("Voice/F2.wav"));
+  EXPECT_FALSE(fs_->Exists("Other/F1.wav"));
+  EXPECT_EQ(fs_->ResolveName("voice/new.wav"), "Voice/new.wav");
+  Write("voice/SF1.wav", FileSystem::Mode::kCreate, "new");
+  EXPECT_EQ(OnDisk("Voice/SF1.wav"), "new");
+  // Nothing outside the directory, and no empty parts.
+  IoStatus st;
+  for (const char* name : {"Voice/../escape.txt", "Voice//F1.wav", "/etc/passwd", "Voice/"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(fs_->Exists(name));
+    EXPECT_FALSE(fs_->Open(name, FileSystem::Mode::kCreate, &st));
+    EXPECT_EQ(st.error, EINVAL);
+  }
 }
 
 TEST_F(RealFiles, BytesAreWrittenAndReadAsTheyAre) {

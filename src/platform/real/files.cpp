@@ -12,10 +12,48 @@
 
 namespace {
 
-// Only plain names of this directory: no paths, no "." or "..".
-bool PlainName(std::string_view name) {
+// A plain name: no path, no "." or "..".
+bool PlainPart(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
+}
+
+// Names of this directory or of folders below it ("Voice/F1.wav"): plain
+// parts joined by '/', so a name never reaches outside the directory.
+bool PlainName(std::string_view name) {
+  for (std::size_t from = 0;;) {
+    const std::size_t slash = name.find('/', from);
+    if (!PlainPart(name.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from)))
+      return false;
+    if (slash == std::string_view::npos) return true;
+    from = slash + 1;
+  }
+}
+
+// The entry of the directory fd whose name matches: the exact name when it
+// exists, else the first match without regard to case. Closes nothing.
+std::optional<std::string> MatchIn(int dirFd, std::string_view name) {
+  const int fd = dup(dirFd);
+  if (fd < 0) return std::nullopt;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return std::nullopt;
+  }
+  rewinddir(dir);
+  std::optional<std::string> match;
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view entry(e->d_name);
+    if (entry == name) {
+      match = std::string(entry);
+      break;
+    }
+    if (entry.size() == name.size() && strncasecmp(entry.data(), name.data(), name.size()) == 0 &&
+        (!match || entry < *match))
+      match = std::string(entry);
+  }
+  closedir(dir);
+  return match;
 }
 
 class RealOutputFile : public OutputFile {
@@ -70,33 +108,36 @@ RealFileSystem::~RealFileSystem() {
   if (dirFd_ >= 0) close(dirFd_);
 }
 
-std::optional<std::string> RealFileSystem::Find(std::string_view name) {
+std::optional<std::string> RealFileSystem::Find(std::string_view name) { return Resolve(name, true); }
+
+std::optional<std::string> RealFileSystem::Resolve(std::string_view name, bool whole) {
   if (dirFd_ < 0 || !PlainName(name)) return std::nullopt;
-  const int fd = dup(dirFd_);
-  if (fd < 0) return std::nullopt;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    close(fd);
-    return std::nullopt;
-  }
-  rewinddir(dir);
-  std::optional<std::string> match;
-  while (const dirent* e = readdir(dir)) {
-    const std::string_view entry(e->d_name);
-    if (entry == name) {
-      match = std::string(entry);
+  // Each folder on the way is matched as the file is, without regard to case.
+  std::string resolved;
+  int fd = dirFd_;
+  std::optional<std::string> result;
+  for (std::size_t from = 0;;) {
+    const std::size_t slash = name.find('/', from);
+    const std::string_view part = name.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from);
+    const std::optional<std::string> match = MatchIn(fd, part);
+    if (slash == std::string_view::npos) {
+      if (match || !whole) result = resolved + (match ? *match : std::string(part));
       break;
     }
-    if (entry.size() == name.size() && strncasecmp(entry.data(), name.data(), name.size()) == 0 &&
-        (!match || entry < *match))
-      match = std::string(entry);
+    if (!match) break;
+    resolved += *match + "/";
+    const int next = openat(fd, match->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd != dirFd_) close(fd);
+    if (next < 0) break;
+    fd = next;
+    from = slash + 1;
   }
-  closedir(dir);
-  return match;
+  if (fd != dirFd_) close(fd);
+  return result;
 }
 
 std::string RealFileSystem::ResolveName(std::string_view name) {
-  return Find(name).value_or(std::string(name));
+  return Resolve(name, false).value_or(std::string(name));
 }
 
 std::string RealFileSystem::FullName(std::string_view name) {

@@ -1,5 +1,6 @@
 // Real files: text files in one directory (the working directory in the
-// program), with names matched regardless of letter case as DOS did: an
+// program) and its folders ("Voice/F1.wav"), with names matched regardless
+// of letter case as DOS did: an
 // existing file whose name matches is the one read, written, renamed or
 // removed. Written files are synced to the disk before they are closed, and
 // a rename is followed by a sync of the directory.
@@ -31,6 +32,9 @@ class RealFileSystem : public FileSystem {
   // The name on disk of the file that matches: the exact name when it
   // exists, else the first match without regard to case.
   std::optional<std::string> Find(std::string_view name);
+  // The same through the folders of the name; with whole false, a last part
+  // that does not exist is kept as written.
+  std::optional<std::string> Resolve(std::string_view name, bool whole);
 
   int dirFd_ = -1;
   int dirError_ = 0;
