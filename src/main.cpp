@@ -13,6 +13,7 @@
 #include "logfile/adif_export.h"
 #include "platform/cp866.h"
 #include "platform/real/real_platform.h"
+#include "platform/real/voice_commands.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     }
   }
   if (line.action == CommandLine::Action::kAdif) return RunAdifCommand(line.adifLog);
+  if (line.action == CommandLine::Action::kRecord) return RunRecordCommand(line.voiceName);
+  if (line.action == CommandLine::Action::kPlay) return RunPlayCommand(line.voiceName);
 
   RealPlatform platform;
   if (!platform.Start()) return kUsageError;

@@ -121,6 +121,16 @@ std::string VoiceFileName(int slot) {
   return file.empty() ? "" : std::string(kVoiceFolder) + "/" + file + ".wav";
 }
 
+std::string VoiceFileOfName(std::string_view name) {
+  std::string up(name);
+  for (char& c : up) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (up.size() == 1) return LetterFileName(up[0]);
+  if (up == "SLASH") return LetterFileName('/');
+  for (int slot = 1; slot <= 21; ++slot)
+    if (up == FileOfSlot(slot)) return VoiceFileName(slot);
+  return "";
+}
+
 std::string LetterFileName(char c) {
   std::string name;
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name = std::string(1, c);
@@ -205,7 +215,7 @@ void SelectVoicePtt() {
   OpenWindow(17, r, 76, r, bar, 15);
   std::string notice;
   if (k.VoicePtt == kVoicePttRig) {
-    Screen().Write("rig");
+    Screen().Write(" rig");
     k.RigPtt = OpenPttRig(&notice);
     if (!k.RigPtt) notice += ": VOX";
   } else {

@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include "keyer/voice_keyer.h"
+
 #ifndef TAMROD_VERSION
 #error "TAMROD_VERSION comes from the CMake project version"
 #endif
@@ -39,6 +41,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       } else if (i + 1 < args.size() && !args[i + 1].starts_with("-")) {
         line.adifLog = args[++i];
       }
+    } else if (a == "--record" || a == "--play" || a.starts_with("--record=") || a.starts_with("--play=")) {
+      const bool record = a.starts_with("--record");
+      const std::string option = record ? "--record" : "--play";
+      if (line.action != CommandLine::Action::kRun) return refuse(option + " goes alone, with -C only");
+      line.action = record ? CommandLine::Action::kRecord : CommandLine::Action::kPlay;
+      if (a.size() > option.size()) {
+        line.voiceName = a.substr(option.size() + 1);
+      } else if (i + 1 < args.size()) {
+        line.voiceName = args[++i];
+      }
+      if (VoiceFileOfName(line.voiceName).empty())
+        return refuse(option + " needs a message: F1-F10, SF1-SF10, TU, a letter, a digit or /");
     } else if (a.starts_with("-")) {
       return refuse("unknown option '" + a + "'");
     } else {
@@ -51,6 +65,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage: tamrod [-C DIR]               run the logger (in an 80 x 25 terminal)\n"
          "       tamrod [-C DIR] --adif [LOG]  write the log as ADIF beside it, and end\n"
+         "       tamrod [-C DIR] --record MSG  record a voice message, Enter ends it\n"
+         "       tamrod [-C DIR] --play MSG    play a voice message\n"
          "       tamrod --help | --version\n"
          "\n"
          "A contest logger with a Morse keyer for the TAMROD HF contest. It works in\n"
@@ -61,6 +77,11 @@ std::string UsageText() {
          "  --adif [LOG]  write LOG (default: the log of the callsign in Tamrod.ini) in\n"
          "                ADIF 3.1.4 to CALL.adi beside it, for a logbook; no terminal\n"
          "                is needed\n"
+         "  --record MSG  record the phone message MSG (F1-F10, SF1-SF10, TU, or a\n"
+         "                letter, digit or / that Ins spells calls with) from the default\n"
+         "                capture device into Voice/MSG.wav (Voice/letters/ for the\n"
+         "                letters), showing its level, until Enter\n"
+         "  --play MSG    play Voice/MSG.wav on the sound device, to check it\n"
          "  -h, --help    this text\n"
          "  -V, --version the version\n"
          "\n"
@@ -68,8 +89,11 @@ std::string UsageText() {
          "  Tamrod.ini    settings of the last run, written at the quit\n"
          "  Texts.lst     the CW messages of F1-F10 and Shift+F1-F10\n"
          "  Stns.lst      callsigns of likely participants\n"
-         "  Ports.ini     optional: keying ports to devices (COM1=/dev/ttyUSB0) and\n"
-         "                the sidetone's ALSA device (SOUND=hw:1)\n"
+         "  Ports.ini     optional: keying ports to devices (COM1=/dev/ttyUSB0),\n"
+         "                the sidetone's ALSA device (SOUND=hw:1) and the PTT of the\n"
+         "                phone messages (PTT=COM1, PTT=RIG; none: VOX)\n"
+         "  Voice/        optional: the phone messages F1.wav ... SF10.wav, TU.wav and\n"
+         "                letters/A.wav ... 9.wav, slash.wav, which Ins spells with\n"
          "  Address.ini   optional: where the logs are sent (CW=..., PH=...)\n"
          "  CALL.CBR      the log, a Cabrillo file, complete after every contact\n"
          "  CALL.BAK      the previous log;  CALL.ubn  the mistakes of a TRAINING run\n"

@@ -7,12 +7,14 @@
 #include <vector>
 
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kAdif };
+  enum class Action { kRun, kHelp, kVersion, kAdif, kRecord, kPlay };
   Action action = Action::kRun;
   // The folders of -C, entered in order (a relative one from the one before).
   std::vector<std::string> directories;
   // --adif LOG; empty for the log of the callsign in Tamrod.ini.
   std::string adifLog;
+  // --record NAME, --play NAME: the voice message (F1, SF3, TU, A, 7...).
+  std::string voiceName;
   // Set when the line is refused: what is wrong with it (exit code 2).
   std::string error;
 };

@@ -23,6 +23,11 @@ namespace {
 
 constexpr int kRate = 8000;
 
+std::string TrimRightText(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 // A recording that tells itself apart: ms of the given sample value.
 SoundClip Clip(int ms, std::int16_t value) {
   return SoundClip{kRate, std::vector<std::int16_t>(static_cast<std::size_t>(kRate * ms / 1000), value)};
@@ -162,6 +167,56 @@ TEST(VoiceKeyer, WithVoxNoLineIsKeyedAndTheMessageStartsAtOnce) {
   ASSERT_EQ(p.sc.fake.speaker.plays.size(), 1u);
   EXPECT_TRUE(p.sc.fake.port.writes.empty());
   EXPECT_FALSE(gKeyer.PttOn);
+}
+
+TEST(VoiceKeyer, PttThroughTheRigOpensTheRigOfRigIniAndKeysItAroundTheMessage) {
+  PhoneRun p(true);
+  p.sc.fake.files.Put("Ports.ini", "PTT=rig\r\n");
+  p.sc.fake.files.Put("Rig.ini", "MODEL=2\r\nDEVICE=localhost:4532\r\n");
+  p.Put("F1.wav", Clip(500, 1));
+  gSetup.state.formRow = 11;
+  SelectVoicePtt();
+  ASSERT_EQ(p.sc.fake.rig.opened.size(), 1u);
+  EXPECT_EQ(p.sc.fake.rig.opened[0].model, 2);
+  EXPECT_EQ(p.sc.Text(5, 12, 19), "  PTT     :  rig   ");
+  p.sc.Ext(key::F(1)).Ext(key::F(1), 700);
+  p.Run();
+  ASSERT_EQ(p.sc.fake.speaker.plays.size(), 2u);
+  std::vector<std::pair<double, std::string>> ptt;
+  for (const auto& r : p.sc.fake.rig.requests) ptt.emplace_back(static_cast<double>(r.at) / kNsPerMs, r.what);
+  EXPECT_EQ(ptt, (std::vector<std::pair<double, std::string>>{{p.StartMs(0) - 40, "ptt 1"},
+                                                               {p.EndMs(0), "ptt 0"},
+                                                               {p.StartMs(1) - 40, "ptt 1"},
+                                                               {p.EndMs(1), "ptt 0"}}));
+  EXPECT_TRUE(p.sc.fake.port.writes.empty());
+}
+
+TEST(VoiceKeyer, SetupShowsThePttLineAndWhyItCannotBeUsed) {
+  struct Case {
+    const char* ports;
+    const char* rig;  // Rig.ini, or null
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"COM2=/dev/ttyUSB0\r\nPTT=COM2\r\n", nullptr, "  PTT     :  COM2"},
+      {"PTT=RIG\r\n", nullptr, "  PTT     :  rig  no Rig.ini: VOX"},
+      {"PTT=RIG\r\n", "DEVICE=x\r\n", "  PTT     :  rig  Rig.ini names no MODEL: VOX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ports);
+    PhoneRun p(true);
+    p.sc.fake.files.Put("Ports.ini", c.ports);
+    if (c.rig) p.sc.fake.files.Put("Rig.ini", c.rig);
+    gSetup.state.formRow = 11;
+    SelectVoicePtt();
+    EXPECT_EQ(TrimRightText(p.sc.Text(5, 12, 72)), c.shown);
+  }
+  // No PTT line: VOX, and the form shows nothing.
+  PhoneRun p(true);
+  gSetup.state.formRow = 11;
+  SelectVoicePtt();
+  EXPECT_EQ(gSetup.state.formRow, 11);
+  EXPECT_EQ(gKeyer.VoicePtt, 0);
 }
 
 TEST(VoiceKeyer, InsSpeaksTheCallAndTheSentExchangeFromTheLetters) {

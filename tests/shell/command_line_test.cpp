@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include "keyer/voice_keyer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +36,8 @@ TEST(CommandLine, ActionsFoldersAndTheLogToExport) {
       {{"-C", "-odd"}, Action::kRun, {"-odd"}, ""},
       // --help wins over what follows it, even a mistake.
       {{"--help", "--bogus"}, Action::kHelp, {}, ""},
+      {{"--record", "F1"}, Action::kRecord, {}, ""},
+      {{"-C", "ph", "--play=sf10"}, Action::kPlay, {"ph"}, ""},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -44,6 +48,24 @@ TEST(CommandLine, ActionsFoldersAndTheLogToExport) {
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.directories, c.directories);
     EXPECT_EQ(line.adifLog, c.adifLog);
+  }
+}
+
+TEST(CommandLine, VoiceMessagesByNameAndTheirFiles) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"F1", "Voice/F1.wav"},         {"f10", "Voice/F10.wav"},         {"SF1", "Voice/SF1.wav"},
+      {"sf10", "Voice/SF10.wav"},     {"TU", "Voice/TU.wav"},           {"a", "Voice/letters/A.wav"},
+      {"7", "Voice/letters/7.wav"},   {"/", "Voice/letters/slash.wav"}, {"Slash", "Voice/letters/slash.wav"},
+      {"F0", ""},                     {"SF11", ""},                     {"?", ""},
+      {"", ""},                       {"Voice/F1.wav", ""},
+  };
+  for (const auto& [name, file] : cases) {
+    const CommandLine line = ParseCommandLine({"--play", name});
+    EXPECT_EQ(VoiceFileOfName(name), file) << name;
+    EXPECT_EQ(line.error.empty(), *file != 0) << name;
+    if (*file) {
+      EXPECT_EQ(line.voiceName, name);
+    }
   }
 }
 
@@ -58,6 +80,11 @@ TEST(CommandLine, AnythingElseIsRefusedWithTheReason) {
       {{"--adif", "--adif"}, "--adif given twice"},
       {{"--adif="}, "--adif= needs a log file name"},
       {{"--adiff"}, "unknown option '--adiff'"},
+      {{"--record"}, "--record needs a message: F1-F10, SF1-SF10, TU, a letter, a digit or /"},
+      {{"--play", "F11"}, "--play needs a message: F1-F10, SF1-SF10, TU, a letter, a digit or /"},
+      {{"--record", "AB"}, "--record needs a message: F1-F10, SF1-SF10, TU, a letter, a digit or /"},
+      {{"--record", "F1", "--play", "F1"}, "--play goes alone, with -C only"},
+      {{"--adif", "--record", "F1"}, "--record goes alone, with -C only"},
   };
   for (const auto& [args, error] : cases) EXPECT_EQ(ParseCommandLine(args).error, error) << args[0];
 }
