@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -166,6 +167,13 @@ TEST_F(HamlibRigTest, HamlibWritesNothingOverTheScreen) {
 
 TEST_F(HamlibRigTest, ARigctldThatVanishesOrStallsIsTakenUpAgain) {
   if (!Rigctld::Installed()) GTEST_SKIP() << "rigctld not installed (libhamlib-utils)";
+  // The locale the program runs in (Hamlib's number parsing switches it).
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "C.UTF-8");
+  struct Restore {
+    std::string locale;
+    ~Restore() { std::setlocale(LC_ALL, locale.c_str()); }
+  } restore{before};
   Rigctld server;
   std::string description;
   ASSERT_TRUE(rig.Open({2, server.Address(), 0, 50}, &description));

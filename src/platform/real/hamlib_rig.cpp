@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #endif
@@ -68,7 +69,13 @@ int DiscardDebug(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { retu
 
 // Hamlib writes its debug output to stderr, which is the terminal: it is
 // switched off, given a callback that drops it, and a file that is nowhere.
-void SilenceHamlib() {
+// Numbers are read and written in the C locale, set before the rig's thread
+// starts: Hamlib switches LC_NUMERIC to "C" around its number parsing and
+// back to a name it kept from before the switch, which the switch itself
+// frees unless the name is "C" already (the program has nothing of its own
+// that LC_NUMERIC changes).
+void PrepareHamlib() {
+  if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0) std::setlocale(LC_NUMERIC, "C");
   static std::once_flag once;
   std::call_once(once, [] {
     rig_set_debug(RIG_DEBUG_NONE);
@@ -266,7 +273,7 @@ RigMode HamlibRigMode(std::uint64_t hamlibMode) {
 
 bool HamlibRig::Open(const RigSettings& settings, std::string* description) {
   Close();
-  SilenceHamlib();
+  PrepareHamlib();
   auto fail = [description](std::string why) {
     if (description) *description = std::move(why);
     return false;
