@@ -5,6 +5,7 @@
 #include "keyer/messages.h"
 #include "keyer/morse_engine.h"
 #include "keyer/operating_styles.h"
+#include "keyer/text_keying.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
@@ -32,7 +33,13 @@ bool CharacterKey(std::uint8_t c) {
     case key::kEnter: SendText("DE $", false); return true;
     case key::kCtrlS: gQso.SidetoneOn = !gQso.SidetoneOn; return true;
     case key::kEsc: return false;
-    case ' ': Delay(kSpaceUnits * static_cast<std::uint32_t>(DotUnits(Settings().speedIndex))); return true;
+    case ' ':
+      if (TextKeyerSends()) {
+        TextWordSpace(false);
+      } else {
+        Delay(kSpaceUnits * static_cast<std::uint32_t>(DotUnits(Settings().speedIndex)));
+      }
+      return true;
     case '+':
     case '=':
       Send(21);
@@ -87,6 +94,7 @@ void RunKeyboardSender() {
     going = c != 0 ? CharacterKey(c) : ExtendedKey(ReadKey());
     ReturnToEntryField();
   }
+  if (TextKeyerSends()) TextFinish(false);
   Sys().speaker->NoSound();
   WritePort(gKeyer.IdleByte);
   ShowSenderMode(false);

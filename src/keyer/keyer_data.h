@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,26 @@ struct KeyerData {
   // message played, which is carried out after it.
   int VoicePtt = 0;
   std::uint8_t VoiceQueued = 0;
+
+  // The port stands for a keyer that takes text (Ports.ini): messages are
+  // handed to it a character or two ahead instead of keyed on the lines.
+  bool TextPort = false;
+  // What was handed to it and is not known sent yet, with the program's own
+  // estimate of when each character is keyed (it follows the keyer's
+  // reports where the keyer gives them, and sounds the sidetone by it).
+  struct HandedCharacter {
+    std::string elements;  // empty for a word space
+    MonoNs start = 0, end = 0, unit = 0;
+  };
+  std::deque<HandedCharacter> Handed;
+  // The estimated end of the last character handed over.
+  MonoNs TextEnd = 0;
+  // The speed last given to it; 0 gives it again with the next character.
+  int TextWpm = 0;
+  // The program's sidetone sounding for a handed character.
+  bool TextToneOn = false;
+  // The keyer's trouble as the status line shows it.
+  std::string TextTroubleShown;
 
   // The deadline the last delay ran to: the dot units of a message follow
   // one another on it, so the work between units does not add up.

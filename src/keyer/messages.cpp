@@ -10,6 +10,7 @@
 #include "keyer/morse_engine.h"
 #include "keyer/voice_keyer.h"
 #include "keyer/operating_styles.h"
+#include "keyer/text_keying.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "platform/file_replace.h"
@@ -124,6 +125,14 @@ int SpeedIndex() { return Settings().speedIndex; }
 // The speed of the words after a space with half-baud sending: six steps
 // faster.
 int FastStepOf(int step) { return gKeyer.HalfBaudOn && step > 6 ? step - 6 : step; }
+
+// A request queued during the message that sends at once, so PTT stays on
+// for it; a request with nothing to send (the comma, or Enter in the MIRO
+// style) must not leave the transmitter on.
+bool QueuedRequestSends() {
+  const std::uint8_t p = gQso.PendingKey;
+  return !(p == 0 || p == 24 || ((p == 20 || p == 30) && !gKeyer.VolaStyle));
+}
 
 void WaitUnits(int count, int step) {
   for (int i = 0; i < count; ++i) Delay(DotUnits(step));
@@ -265,7 +274,12 @@ void SendText(std::string_view text, bool poll) {
 
   WritePort(k.TransmitByte);
   RestartDelayChain();
-  Delay(k.PttDelayUnits);
+  // A keyer that takes text spends its own lead time.
+  if (TextKeyerSends()) {
+    TextMessageStart();
+  } else {
+    Delay(k.PttDelayUnits);
+  }
   if (t.find("TEST") != std::string::npos || t.find("WSEM") != std::string::npos) {
     SetCqMode(true);
     gShell.Pass.ExchangeStep = 0;
@@ -285,7 +299,11 @@ void SendText(std::string_view text, bool poll) {
     switch (x) {
       case ' ': {
         k.CurrentStep = SpeedIndex();
-        WaitUnits(2, SpeedIndex());
+        if (TextKeyerSends()) {
+          TextWordSpace(poll);
+        } else {
+          WaitUnits(2, SpeedIndex());
+        }
         const char next = i + 1 < t.size() ? t[i + 1] : '\0';
         if (next != '+' && next != '-') k.CurrentStep = k.FastStep;
         break;
@@ -301,7 +319,13 @@ void SendText(std::string_view text, bool poll) {
       case '$':
         if (i > 0 && t[i - 1] == ' ') k.CurrentStep = SpeedIndex();
         break;
-      case '%': WaitUnits(3, k.CurrentStep); break;
+      case '%':
+        if (TextKeyerSends()) {
+          TextWordSpace(poll);
+        } else {
+          WaitUnits(3, k.CurrentStep);
+        }
+        break;
       case '+': k.CurrentStep = k.CurrentStep > 6 ? k.CurrentStep - 6 : 1; break;
       case '-': k.CurrentStep = k.CurrentStep >= 17 ? 22 : k.CurrentStep + 6; break;
       default:
@@ -310,12 +334,12 @@ void SendText(std::string_view text, bool poll) {
     }
   }
 
+  // A keyer that takes text is waited for, unless the next message follows
+  // straight on.
+  if (TextKeyerSends() && !gQso.StopFlag) TextFinish(poll, &QueuedRequestSends);
   Sys().speaker->NoSound();
-  // PTT stays on only for a queued request that sends at once; a request
-  // with nothing to send (the comma, or Enter in the MIRO style) must not
-  // leave the transmitter on.
-  const std::uint8_t p = gQso.PendingKey;
-  if (p == 0 || p == 24 || ((p == 20 || p == 30) && !k.VolaStyle)) WritePort(k.IdleByte);
+  // PTT stays on only for a queued request that sends at once.
+  if (!QueuedRequestSends()) WritePort(k.IdleByte);
 }
 
 void SendSlot(int slot) {

@@ -6,6 +6,7 @@
 
 #include "keyer/keyer_data.h"
 #include "keyer/operating_styles.h"
+#include "keyer/text_keying.h"
 #include "log/dupe_check.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
@@ -162,6 +163,8 @@ std::uint16_t DotUnits(int step) {
 void KeyCharacter(int entry, bool poll) {
   gQso.CallChanged = false;
   if (entry < 1 || entry > kMorseEntries) return;
+  // A keyer that takes text times the elements itself.
+  if (TextKeyerSends() && TextKeyCharacter(entry, poll)) return;
   const KeyerData& k = gKeyer;
   // A copy: the table never changes, but a key handler run meanwhile must
   // not be able to pull the pattern from under the loop.
@@ -188,6 +191,7 @@ void KeyCharacter(int entry, bool poll) {
 
 void KeyBareCharacter(int entry) {
   if (entry < 1 || entry > kMorseEntries) return;
+  if (TextKeyerSends() && TextKeyBareCharacter(entry)) return;
   const KeyerData& k = gKeyer;
   const std::uint32_t unit = DotUnits(Settings().speedIndex);
   for (char digit : k.MorseTable[static_cast<std::size_t>(entry)]) {
@@ -211,6 +215,8 @@ void WritePort(std::uint8_t value) {
 
 void ReleasePtt() {
   if (!gKeyer.PttOn) return;
+  // A keyer that takes text lets PTT go itself once it has sent what it has.
+  if (TextKeyerSends()) TextFinish(false);
   Sys().speaker->NoSound();
   WritePort(gKeyer.IdleByte);
 }
@@ -219,7 +225,12 @@ bool SetKeyingPort(int port, std::string* notice) {
   KeyerData& k = gKeyer;
   std::string reason;
   const bool opened = Sys().port->Select(port, &reason);
-  k.PortOpen = opened && port >= 1 && port <= 6;
+  // A port that stands for a text keyer has no lines to write.
+  k.TextPort = Sys().port->Text() != nullptr;
+  k.PortOpen = opened && port >= 1 && port <= 6 && !k.TextPort;
+  k.Handed.clear();
+  k.TextTroubleShown.clear();
+  TextKeyerLead();
   if (port == 5 || port == 6) {
     // Strobe and initialise carry PTT, select-in the key (cleared while the
     // key is down); the upper four bits are written back as read.
@@ -265,6 +276,7 @@ void SelectSoundAndPort() {
   OpenWindow(5, r, 17, r, bar, 15);
   screen.Write("  CW port :");
 
+  bool soundToggled = false;
   if (!(st.previousSetupAvailable && st.usePreviousSetup)) {
     // With nothing stored and no Ports.ini the machine's ports are unknown:
     // a serial line may be unused or the console, and raising DTR and RTS on
@@ -292,6 +304,7 @@ void SelectSoundAndPort() {
       } else if (c == key::kCtrlS) {
         OpenWindow(15, r + 1, 27, r + 1, bar, 15);
         gQso.SidetoneOn = !gQso.SidetoneOn;
+        soundToggled = true;
         if (gQso.SidetoneOn) {
           screen.Write("  Ctrl+S =");
           screen.WriteLn();
@@ -343,7 +356,11 @@ void SelectSoundAndPort() {
     // An ignored line may be the one meant for this port, whose default
     // device was opened instead.
     note = notice;
+    if (TextKeyer* text = Sys().port->Text()) screen.Write(" = " + FitNotice(text->Describe(), 54));
   }
+  // A keyer that takes text has its own sidetone; the program's stays off
+  // unless it was switched on here.
+  if (Sys().port->Text() != nullptr && !soundToggled) gQso.SidetoneOn = false;
   if (!note.empty()) {
     // The free row between the serial number and the final question.
     OpenWindow(17, r + 2, 76, r + 2, bar, 14);
@@ -360,6 +377,7 @@ void ScaleTimings() {
   const std::uint32_t calibration = Settings().calibration;
   gKeyer.PttDelayUnits = static_cast<std::uint32_t>(Settings().pttDelayMs) * calibration / 100;
   gKeyer.AutoCqStepUnits = static_cast<std::uint32_t>(gKeyer.AutoCqPauseSec) * calibration / 10;
+  TextKeyerLead();
 }
 
 void CheckCwSpeed() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/heap_budget.h"
+#include "platform/text_keyer.h"
 #include "platform/text_screen.h"
 
 // Monotonic time in nanoseconds.
@@ -114,6 +115,10 @@ class KeyingPort {
   // The device a port name (1..6) stands for, as the setup shows it; empty
   // when it is not known.
   virtual std::string Device(int /*port*/) { return {}; }
+  // The text keyer the selected port stands for (Ports.ini maps a name to a
+  // keyer chip, a keying daemon or the rig), also while it cannot be
+  // reached; nullptr for a line port or none.
+  virtual TextKeyer* Text() { return nullptr; }
 };
 
 // A recording to play: mono 16-bit samples at their own rate.

@@ -7,6 +7,7 @@
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/operating_styles.h"
+#include "keyer/text_keying.h"
 #include "log/dupe_check.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
@@ -169,6 +170,8 @@ void ClockTick() {
 
   ExpireStatusNote();
   RigTick();
+  // A keyer that takes text is followed with the clock: lost, back.
+  ServiceTextKeyer();
   PlaceEntryCursor();
 }
 

@@ -86,6 +86,51 @@ TEST(PortsIni, SoundDevice) {
   }
 }
 
+TEST(PortsIni, TextKeyers) {
+  using Kind = TextKeyerMap::Kind;
+  struct Case {
+    std::string line;
+    TextKeyerMap keyer;  // of COM2
+    std::string notice;
+  };
+  const auto chip = [](std::string d) { return TextKeyerMap{Kind::kChip, std::move(d), kCwdaemonHost, kCwdaemonPort}; };
+  const auto daemon = [](std::string h, int p) { return TextKeyerMap{Kind::kDaemon, "", std::move(h), p}; };
+  const std::vector<Case> cases = {
+      {"COM2=winkeyer:/dev/ttyUSB1", chip("/dev/ttyUSB1"), ""},
+      {"com2 = WinKeyer: /dev/serial/by-id/usb-K1EL_WKUSB-if00", chip("/dev/serial/by-id/usb-K1EL_WKUSB-if00"), ""},
+      {"COM2=cwdaemon", daemon("127.0.0.1", 6789), ""},
+      {"COM2=cwdaemon:", daemon("127.0.0.1", 6789), ""},
+      {"COM2=CWdaemon:10.0.0.7", daemon("10.0.0.7", 6789), ""},
+      {"COM2=cwdaemon:shack.local:7000", daemon("shack.local", 7000), ""},
+      {"COM2=cwdaemon::6790", daemon("127.0.0.1", 6790), ""},
+      {"COM2=cwdaemon:[::1]:6789", daemon("::1", 6789), ""},
+      {"COM2=cwdaemon:[fe80::1]", daemon("fe80::1", 6789), ""},
+      {"COM2=rig", {Kind::kRig, "", kCwdaemonHost, kCwdaemonPort}, ""},
+      {"COM2=RIG", {Kind::kRig, "", kCwdaemonHost, kCwdaemonPort}, ""},
+      // Names that only begin like a keyer are devices.
+      {"COM2=rigctl", {}, ""},
+      {"COM2=cwdaemonx", {}, ""},
+      {"COM2=winkeyer:", {}, "Ports.ini line 1 ignored: no device after winkeyer:"},
+      {"COM2=cwdaemon:host:0", {}, "Ports.ini line 1 ignored: bad cwdaemon address \"host:0\" (HOST:PORT)"},
+      {"COM2=cwdaemon:host:65536", {}, "Ports.ini line 1 ignored: bad cwdaemon address \"host:65536\" (HOST:PORT)"},
+      {"COM2=cwdaemon:a:b:c", {}, "Ports.ini line 1 ignored: bad cwdaemon address \"a:b:c\" (HOST:PORT)"},
+      {"COM2=cwdaemon:[::1", {}, "Ports.ini line 1 ignored: bad cwdaemon address \"[::1\" (HOST:PORT)"},
+      {"COM2=cwdaemon:my host", {}, "Ports.ini line 1 ignored: bad cwdaemon address \"my host\" (HOST:PORT)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const PortDevices got = ParsePortsIni(c.line + "\r\n");
+    EXPECT_EQ(got.keyer[1], c.keyer);
+    EXPECT_EQ(got.notices, c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
+    if (c.keyer.kind == Kind::kNone && c.notice.empty()) {
+      EXPECT_EQ(got.device[1], c.line.substr(5));
+    }
+  }
+  // A later line for the port wins, whichever kind either is.
+  EXPECT_EQ(ParsePortsIni("COM1=cwdaemon\nCOM1=/dev/ttyUSB0\n").keyer[0].kind, Kind::kNone);
+  EXPECT_EQ(ParsePortsIni("COM1=/dev/ttyUSB0\nCOM1=winkeyer:/dev/ttyUSB1\n").keyer[0], chip("/dev/ttyUSB1"));
+}
+
 class KeyingPortTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,7 +1,10 @@
 #include "platform/fake/fake_platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <strings.h>
+
+#include "platform/morse_text.h"
 
 namespace {
 
@@ -261,6 +264,11 @@ std::vector<std::string> FakeFileSystem::Names() const {
 // --- port, speaker, random, exit --------------------------------------------
 
 bool FakeKeyingPort::Select(int port, std::string* notice) {
+  if (textPort != 0 && port == textPort) {
+    selected = port;
+    if (notice) *notice = keyer.trouble.empty() ? "" : "COM" + std::to_string(port) + " (" + keyer.description + "): " + keyer.trouble;
+    return keyer.trouble.empty();
+  }
   if (failSelect && port != 7) {
     if (notice) *notice = "port cannot be opened";
     selected = 7;
@@ -271,6 +279,94 @@ bool FakeKeyingPort::Select(int port, std::string* notice) {
 }
 
 void FakeKeyingPort::Write(std::uint8_t value) { writes.push_back({clock_.Now(), value}); }
+
+// --- text keyer ------------------------------------------------------------
+
+bool FakeTextKeyer::Send(std::string_view elements) {
+  const MonoNs now = clock_.Now();
+  const bool idle = keyed.empty() || keyed.back().end <= now;
+  const MonoNs start = idle ? now + leadMs_ * kNsPerMs : keyed.back().end;
+  const MonoNs unit = 1200 * kNsPerMs / wpm_;
+  keyed.push_back({std::string(elements), wpm_, now, start, start + MorseUnits(elements) * unit, false});
+  mostHeld = std::max(mostHeld, Unsent());
+  return true;
+}
+
+void FakeTextKeyer::Speed(int wpm) {
+  wpm_ = wpm;
+  log.emplace_back(clock_.Now(), "speed " + std::to_string(wpm));
+}
+
+void FakeTextKeyer::PttLead(int ms) {
+  leadMs_ = ms;
+  log.emplace_back(clock_.Now(), "lead " + std::to_string(ms));
+}
+
+void FakeTextKeyer::Stop() {
+  const MonoNs now = clock_.Now();
+  while (!keyed.empty() && keyed.back().start >= now) keyed.pop_back();
+  if (!keyed.empty() && keyed.back().end > now) {
+    keyed.back().end = now;
+    keyed.back().cut = true;
+  }
+  log.emplace_back(now, "stop");
+}
+
+void FakeTextKeyer::BreakIn() {
+  Stop();
+  interrupted_ = true;
+}
+
+int FakeTextKeyer::Unsent() const {
+  int n = 0;
+  for (const Character& c : keyed) n += c.end > clock_.Now() ? 1 : 0;
+  return n;
+}
+
+int FakeTextKeyer::Pending() { return reports == Reports::kCount ? Unsent() : -1; }
+
+std::optional<bool> FakeTextKeyer::Done() {
+  if (reports == Reports::kNothing) return std::nullopt;
+  return Unsent() == 0;
+}
+
+bool FakeTextKeyer::Interrupted() {
+  const bool was = interrupted_;
+  interrupted_ = false;
+  return was;
+}
+
+std::string FakeTextKeyer::Text() const {
+  std::string out;
+  int wpm = 0;
+  for (const Character& c : keyed) {
+    if (c.elements.empty()) {
+      out += ' ';
+    } else {
+      if (c.wpm != wpm) out += "{" + std::to_string(c.wpm) + "}";
+      wpm = c.wpm;
+      const char letter = MorseLetter(c.elements);
+      out += letter != 0 ? std::string(1, letter) : "[" + MorseMerge(c.elements) + "]";
+    }
+    if (c.cut) out += '/';
+  }
+  return out;
+}
+
+std::vector<std::pair<MonoNs, MonoNs>> FakeTextKeyer::KeyDowns() const {
+  std::vector<std::pair<MonoNs, MonoNs>> out;
+  for (const Character& c : keyed) {
+    const MonoNs unit = 1200 * kNsPerMs / c.wpm;
+    MonoNs t = c.start;
+    for (char e : c.elements) {
+      const MonoNs up = std::min(t + (e - '0') * unit, c.end);
+      if (t >= c.end) break;
+      out.emplace_back(t, up);
+      t = up + unit;
+    }
+  }
+  return out;
+}
 
 void FakeSpeaker::Sound(int hz) { events.push_back({clock_.Now(), hz}); }
 void FakeSpeaker::NoSound() { events.push_back({clock_.Now(), 0}); }

@@ -118,12 +118,64 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, std::string> files_;
 };
 
+// A keyer that takes text, keying what it is handed at its speed on the
+// virtual clock, after its lead time when it starts from idle. It reports
+// its progress as the test asks: a count of what is pending (a keyer chip's
+// echo), only that it is done (a keying daemon's echo request), or nothing.
+class FakeTextKeyer : public TextKeyer {
+ public:
+  explicit FakeTextKeyer(FakeClock& clock) : clock_(clock) {}
+  bool Send(std::string_view elements) override;
+  void Speed(int wpm) override;
+  void PttLead(int ms) override;
+  void Stop() override;
+  void Poll() override {}
+  int Pending() override;
+  std::optional<bool> Done() override;
+  bool Interrupted() override;
+  std::string Trouble() override { return trouble; }
+  std::string Describe() override { return description; }
+
+  enum class Reports { kCount, kDone, kNothing };
+  Reports reports = Reports::kCount;
+  std::string trouble;
+  std::string description = "keyer chip on /dev/ttyUSB1, version 23";
+  // A paddle breaking in now: the keyer drops what it has.
+  void BreakIn();
+
+  struct Character {
+    std::string elements;  // empty: a word space
+    int wpm = 0;
+    MonoNs handed = 0, start = 0, end = 0;
+    bool cut = false;  // stopped while it was keyed
+  };
+  // What it keyed (or is still to key), in order.
+  std::vector<Character> keyed;
+  // Its settings and stops with their times: "speed 28", "lead 40", "stop".
+  std::vector<std::pair<MonoNs, std::string>> log;
+  // The most characters it ever held unsent, the one being keyed included.
+  int mostHeld = 0;
+  // The keyed text: letters, " " for a word space, "{wpm}" where the speed
+  // changes, "[EF]" for two letters joined, "/" after a character cut off.
+  std::string Text() const;
+  // The key-down intervals of what it keyed.
+  std::vector<std::pair<MonoNs, MonoNs>> KeyDowns() const;
+
+ private:
+  int Unsent() const;
+  FakeClock& clock_;
+  int wpm_ = 20;
+  int leadMs_ = 0;
+  bool interrupted_ = false;
+};
+
 class FakeKeyingPort : public KeyingPort {
  public:
-  explicit FakeKeyingPort(FakeClock& clock) : clock_(clock) {}
+  explicit FakeKeyingPort(FakeClock& clock) : clock_(clock), keyer(clock) {}
   bool Select(int port, std::string* notice) override;
   void Write(std::uint8_t value) override;
   std::uint8_t ReadControl() override { return control_; }
+  TextKeyer* Text() override { return textPort != 0 && selected == textPort ? &keyer : nullptr; }
 
   struct Event {
     MonoNs at;
@@ -142,6 +194,11 @@ class FakeKeyingPort : public KeyingPort {
 
  private:
   FakeClock& clock_;
+
+ public:
+  // The port (1..6) that stands for the text keyer; 0 for none.
+  int textPort = 0;
+  FakeTextKeyer keyer;
 };
 
 class FakeSpeaker : public Speaker {
