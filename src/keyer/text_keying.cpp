@@ -228,7 +228,8 @@ bool Hand(const std::string& elements, int step, bool poll) {
     return true;  // a character the keyer cannot send is left out
   }
   const MonoNs unit = UnitNs(gKeyer.TextWpm != 0 ? gKeyer.TextWpm : wpm);
-  handed.push_back({elements, start, start + MorseUnits(elements) * unit, unit});
+  const int units = elements.empty() ? keyer->WordSpaceUnits() : MorseUnits(elements);
+  handed.push_back({elements, start, start + units * unit, unit});
   gKeyer.TextEnd = handed.back().end;
   FollowTone(now);
   return true;
@@ -260,7 +261,14 @@ bool TextKeyBareCharacter(int entry) {
 
 void TextWordSpace(bool poll) { Hand("", Settings().speedIndex, poll); }
 
-void TextMessageStart() { gKeyer.TextWpm = 0; }
+void TextMessageStart() {
+  gKeyer.TextWpm = 0;
+  // A paddle used before the message does not stop it.
+  if (TextKeyer* keyer = Keyer()) {
+    keyer->Poll();
+    keyer->Interrupted();
+  }
+}
 
 void TextFinish(bool poll, bool (*keepGoing)()) {
   if (Keyer() != nullptr) WaitForRoom(1, poll, keepGoing);

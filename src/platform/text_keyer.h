@@ -46,4 +46,7 @@ class TextKeyer {
   // What stands behind the port, for the setup screen: "keyer chip on
   // /dev/ttyUSB1, version 23".
   virtual std::string Describe() = 0;
+  // The dot units a word space adds to the gap after a character, as this
+  // keyer keys it (4 make the seven of the Morse standard).
+  virtual int WordSpaceUnits() { return 4; }
 };

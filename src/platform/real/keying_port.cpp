@@ -15,6 +15,9 @@
 
 namespace {
 
+// How long the setup waits for a keyer that takes text to answer.
+constexpr int kTextKeyerWaitMs = 1500;
+
 // The untranslated text, so a notice stays plain ASCII whatever the locale.
 std::string ErrorText(int error) {
   const char* text = strerrordesc_np(error);
@@ -131,12 +134,34 @@ bool RealKeyingPort::Select(int port, std::string* notice) {
   if (port >= 1 && port <= 6) devices = Devices();
 
   bool ok = true;
-  if (port < 1 || port > 7) {
-    Close();
+  const TextKeyerMap keyer = port >= 1 && port <= 6 ? devices.keyer[port - 1] : TextKeyerMap{};
+  if (!(keyer.kind != TextKeyerMap::Kind::kNone && text_ && textMap_ && keyer == *textMap_)) {
+    if (text_) text_->Close();
+    text_.reset();
+    textSelected_ = false;
+  }
+  if (keyer.kind != TextKeyerMap::Kind::kNone) {
+    CloseLines();
+    port_ = port;
+    if (!text_) {
+      text_ = MakeTextKeyer(keyer, directory_);
+      textMap_ = std::make_unique<TextKeyerMap>(keyer);
+    }
+    textSelected_ = text_ != nullptr;
+    if (!text_) {
+      addNote(PortName(port) + ": no keyer of that kind here");
+      ok = false;
+    } else if (!text_->Connect(kTextKeyerWaitMs)) {
+      // It is looked for again while the program runs.
+      addNote(PortName(port) + " (" + text_->Describe() + "): " + text_->Trouble());
+      ok = false;
+    }
+  } else if (port < 1 || port > 7) {
+    CloseLines();
     addNote(PortName(port) + ": no such keying port");
     ok = false;
   } else if (port == 7) {
-    Close();
+    CloseLines();
     port_ = 7;
   } else {
     std::string path = devices.device[port - 1];
@@ -145,7 +170,7 @@ bool RealKeyingPort::Select(int port, std::string* notice) {
     // The same device again stays open: closing and opening a serial port
     // would pulse its lines.
     if (!(fd_ >= 0 && port_ == port && device_ == path)) {
-      Close();
+      CloseLines();
       port_ = port;
       device_ = path;
       if (const int error = Open(kind, path); error != 0) {
@@ -220,11 +245,16 @@ std::uint8_t RealKeyingPort::ReadControl() { return kind_ == Kind::kParallel ? c
 
 void RealKeyingPort::Fail(int error) {
   const std::string why = Describe(error);
-  Close();
+  CloseLines();
   failure_ = why;
 }
 
 void RealKeyingPort::Close() {
+  if (text_) text_->Close();
+  CloseLines();
+}
+
+void RealKeyingPort::CloseLines() {
   if (fd_ >= 0) {
     RemoveSignalRelease();
     if (kind_ == Kind::kSerial) {

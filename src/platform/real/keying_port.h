@@ -6,13 +6,17 @@
 // maps them elsewhere. A port that fails while the program runs (a USB
 // adapter pulled out) is dropped quietly and the keyer goes on as NONE.
 // While a port is open, a signal that ends the program (the terminal
-// closed, a kill, a crash) first lets the transmitter go.
+// closed, a kill, a crash) first lets the transmitter go. A name that
+// Ports.ini maps to a keyer that takes text (a keyer chip, cwdaemon) opens
+// that keyer instead (platform/real/text_keyers.h).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/ports_ini.h"
+#include "platform/real/text_keyers.h"
 
 class RealKeyingPort : public KeyingPort {
  public:
@@ -34,6 +38,7 @@ class RealKeyingPort : public KeyingPort {
   std::uint8_t ReadControl() override;
   // The default device or the one Ports.ini maps the port to.
   std::string Device(int port) override;
+  TextKeyer* Text() override { return textSelected_ ? text_.get() : nullptr; }
 
   // Transmitter off (serial lines down; parallel: the idle pattern over the
   // upper bits read at selection) and the device given back. Safe to repeat.
@@ -49,6 +54,7 @@ class RealKeyingPort : public KeyingPort {
   // The devices of COM1..LPT2 with Ports.ini read over the defaults.
   PortDevices Devices() const;
   int Open(Kind kind, const std::string& path);
+  void CloseLines();
   void Fail(int error);
   std::string Describe(int error) const;
 
@@ -59,4 +65,8 @@ class RealKeyingPort : public KeyingPort {
   std::string device_;
   std::uint8_t control_ = 0;
   std::string failure_;
+  // The keyer that takes text, kept while its port stays selected.
+  std::unique_ptr<RealTextKeyer> text_;
+  std::unique_ptr<TextKeyerMap> textMap_;
+  bool textSelected_ = false;
 };
