@@ -34,7 +34,7 @@ bool CharacterKey(std::uint8_t c) {
     case key::kCtrlS: gQso.SidetoneOn = !gQso.SidetoneOn; return true;
     case key::kEsc: return false;
     case ' ':
-      if (TextKeyerSends()) {
+      if (TextKeyerTakes()) {
         TextWordSpace(false);
       } else {
         Delay(kSpaceUnits * static_cast<std::uint32_t>(DotUnits(Settings().speedIndex)));

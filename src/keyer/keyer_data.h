@@ -92,6 +92,8 @@ struct KeyerData {
   bool TextToneOn = false;
   // The keyer's trouble as the status line shows it.
   std::string TextTroubleShown;
+  // The keyer was lost during this message: the program times the rest.
+  bool TextLost = false;
 
   // The deadline the last delay ran to: the dot units of a message follow
   // one another on it, so the work between units does not add up.

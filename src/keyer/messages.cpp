@@ -275,7 +275,7 @@ void SendText(std::string_view text, bool poll) {
   WritePort(k.TransmitByte);
   RestartDelayChain();
   // A keyer that takes text spends its own lead time.
-  if (TextKeyerSends()) {
+  if (TextKeyerTakes()) {
     TextMessageStart();
   } else {
     Delay(k.PttDelayUnits);

@@ -191,7 +191,7 @@ void KeyCharacter(int entry, bool poll) {
 
 void KeyBareCharacter(int entry) {
   if (entry < 1 || entry > kMorseEntries) return;
-  if (TextKeyerSends() && TextKeyBareCharacter(entry)) return;
+  if (TextKeyerTakes() && TextKeyBareCharacter(entry)) return;
   const KeyerData& k = gKeyer;
   const std::uint32_t unit = DotUnits(Settings().speedIndex);
   for (char digit : k.MorseTable[static_cast<std::size_t>(entry)]) {

@@ -138,6 +138,7 @@ void ShowTrouble(const std::string& trouble) {
 // The keyer went away: what it had is forgotten and the program keys on
 // without it.
 void Lost() {
+  gKeyer.TextLost = true;
   gKeyer.Handed.clear();
   gKeyer.TextWpm = 0;
   ToneOff();
@@ -239,7 +240,19 @@ bool Hand(const std::string& elements, int step, bool poll) {
 
 bool TextKeyerSends() {
   TextKeyer* keyer = Keyer();
-  return keyer != nullptr && keyer->Trouble().empty();
+  return keyer != nullptr && !gKeyer.TextLost && keyer->Trouble().empty();
+}
+
+bool TextKeyerTakes() {
+  gKeyer.TextLost = false;
+  if (Keyer() == nullptr) return false;
+  // A keyer lost or back since the last tick says so on the status line.
+  ServiceTextKeyer();
+  if (!TextKeyerSends()) {
+    gKeyer.TextLost = true;
+    return false;
+  }
+  return true;
 }
 
 bool TextKeyCharacter(int entry, bool poll) {

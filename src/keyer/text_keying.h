@@ -7,8 +7,12 @@
 // program's sidetone follows its own estimate of the keyer's timing.
 #pragma once
 
-// The keyer the selected port stands for can be handed characters now.
+// The keyer the selected port stands for can be handed characters now
+// (within a message: and was not lost earlier in it).
 bool TextKeyerSends();
+// The start of a message (or of a character of the keyboard sender): whether
+// it goes to the keyer; a keyer that is back is used again from here.
+bool TextKeyerTakes();
 // Hands entry 1..89 over at the message's CurrentStep (poll: keys pressed
 // meanwhile go to the sending-time key handler). False when the keyer was
 // lost before the character could be handed over: the caller then times it
@@ -19,7 +23,8 @@ bool TextKeyBareCharacter(int entry);
 // A word space (also the pause mark: the keyer's gap after a character
 // and its word space are six units and seven).
 void TextWordSpace(bool poll);
-// The start of a message: the speed is given with its first character.
+// The start of a message sent to the keyer: the speed is given with its
+// first character.
 void TextMessageStart();
 // Waits until the keyer has sent everything handed over, or until
 // keepGoing (when given) says a queued request follows at once.

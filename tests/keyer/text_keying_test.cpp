@@ -191,17 +191,26 @@ TEST_F(TextKeyerTest, ALostKeyerKeysNothingAndIsUsedAgainWhenBack) {
   SendText("TU", true);
   EXPECT_EQ(Keyer().Text(), "{28}TU");
 
-  // Lost in the middle of a message: the rest is timed by the program.
+  // Lost in the middle of a message: the rest is timed by the program, also
+  // when the keyer is back before its end (no half message on the air);
+  // the next message is the keyer's again.
   Keyer().keyed.clear();
-  sc.fake.clock.onSleep = [this](MonoNs from, MonoNs to) {
+  std::string shown;
+  sc.fake.clock.onSleep = [this, &shown](MonoNs from, MonoNs to) {
     sc.fake.clock.AdvanceTo(to);
-    if (from < t0 + 300 * kNsPerMs && to >= t0 + 300 * kNsPerMs) Keyer().trouble = "no answer";
+    auto passes = [&](int ms) { return from < t0 + ms * kNsPerMs && to >= t0 + ms * kNsPerMs; };
+    if (passes(300)) Keyer().trouble = "no answer";
+    if (passes(500)) shown = sc.Text(56, 21, 24);
+    if (passes(900)) Keyer().trouble.clear();
   };
   Restart();
   SendText("CQ CQ CQ", false);
   EXPECT_LT(Keyer().keyed.size(), 5u);
-  EXPECT_EQ(sc.Text(56, 21, 24), "COM2 keyer: no answer   ");
+  EXPECT_EQ(shown, "COM2 keyer: no answer   ");
   EXPECT_GT(Elapsed(), 2000);
+  const std::size_t before = Keyer().keyed.size();
+  SendText("TU", false);
+  EXPECT_EQ(Keyer().keyed.size(), before + 2);
 }
 
 TEST_F(TextKeyerTest, TheLeadTimeIsTheKeyers) {

@@ -30,6 +30,7 @@
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "shell/shell_data.h"
+#include "support/keying_log.h"
 #include "support/real_keyer_run.h"
 
 namespace {
@@ -52,12 +53,6 @@ int FreePort() {
   close(s);
   return ntohs(a.sin_port);
 }
-
-// One line change of the shim's log.
-struct Lines {
-  MonoNs at;
-  bool dtr, rts;
-};
 
 // The daemon on a pty of its own, its DTR (key) and RTS (PTT) logged.
 class Daemon {
@@ -93,17 +88,9 @@ class Daemon {
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
   }
-  std::vector<Lines> Log() const {
+  std::vector<keying::Change> Log() const {
     std::ifstream in(dir_ + "/lines.log");
-    std::vector<Lines> out;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream l(line);
-      long long at = 0;
-      std::string what, dtr, rts;
-      l >> at >> what >> dtr >> rts;
-      if (what == "lines") out.push_back({at, dtr == "DTR=1", rts == "RTS=1"});
-    }
-    return out;
+    return keying::Read(in);
   }
   std::string Output() const {
     std::ifstream in(dir_ + "/daemon.out");
@@ -119,33 +106,9 @@ class Daemon {
   pid_t pid_ = 0;
 };
 
-// The key-down intervals (DTR) and the PTT intervals (RTS) of the log.
-std::vector<morse::KeyDown> Intervals(const std::vector<Lines>& log, bool Lines::*line) {
-  std::vector<morse::KeyDown> out;
-  bool on = false;
-  for (const Lines& l : log) {
-    if (l.*line && !on) out.push_back({l.at, l.at});
-    if (!(l.*line) && on) out.back().end = l.at;
-    on = l.*line;
-  }
-  return out;
-}
-
-// Decodes real keying at a known speed: elements and gaps are the nearest
-// whole dot units (a word space five or more).
-std::string Decode(const std::vector<morse::KeyDown>& downs, int wpm) {
-  const double unit = 1.2e9 / wpm;
-  std::string out, pattern;
-  for (std::size_t i = 0; i < downs.size(); ++i) {
-    pattern += (downs[i].end - downs[i].start) < 2 * unit ? '.' : '-';
-    const double gap = i + 1 < downs.size() ? static_cast<double>(downs[i + 1].start - downs[i].end) : 1e18;
-    if (gap < 2 * unit) continue;
-    out += morse::CharacterOf(pattern);
-    pattern.clear();
-    if (gap >= 5 * unit && i + 1 < downs.size()) out += ' ';
-  }
-  return out;
-}
+using keying::Change;
+using keying::Decode;
+using keying::Intervals;
 
 class CwdaemonTest : public ::testing::Test {
  protected:
@@ -159,14 +122,14 @@ class CwdaemonTest : public ::testing::Test {
     ASSERT_EQ(keyer_->Trouble(), "") << daemon_->Output();
   }
   // The daemon's lines from since on, once it has let PTT go.
-  std::vector<Lines> LinesWhenIdle(MonoNs since) {
-    std::vector<Lines> log;
+  std::vector<Change> LinesWhenIdle(MonoNs since) {
+    std::vector<Change> log;
     for (int i = 0; i < 200; ++i) {
       log = daemon_->Log();
       if (!log.empty() && !log.back().rts && !log.back().dtr) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::erase_if(log, [since](const Lines& l) { return l.at < since; });
+    std::erase_if(log, [since](const Change& l) { return l.at < since; });
     return log;
   }
   int port_ = 0;
@@ -193,9 +156,9 @@ TEST_F(CwdaemonTest, AMessageAndOneQueuedBehindItAreKeyedOnTheDaemonsLines) {
   ProcessPendingSends();
   const MonoNs end = run.clock.Now();
 
-  const std::vector<Lines> log = LinesWhenIdle(start);
-  const auto keying = Intervals(log, &Lines::dtr);
-  const auto ptt = Intervals(log, &Lines::rts);
+  const std::vector<Change> log = LinesWhenIdle(start);
+  const auto keying = Intervals(log, &Change::dtr);
+  const auto ptt = Intervals(log, &Change::rts);
   ASSERT_FALSE(keying.empty()) << daemon_->Output();
   EXPECT_EQ(Decode(keying, 40), "CQ TEST UA3AAA 5NN TT1 KO85");
   // One transmission: PTT on the daemon's lead before the first element and
@@ -220,8 +183,8 @@ TEST_F(CwdaemonTest, EscCutsALongMessageShort) {
   operatorHand.join();
   const MonoNs escAt = run.keyboard.readAt.at(0);
   EXPECT_LT(run.clock.Now() - escAt, 20'000'000);
-  const std::vector<Lines> log = LinesWhenIdle(start);
-  const auto keying = Intervals(log, &Lines::dtr);
+  const std::vector<Change> log = LinesWhenIdle(start);
+  const auto keying = Intervals(log, &Change::dtr);
   ASSERT_FALSE(keying.empty());
   // The key is up within a moment of Esc, PTT let go, and only the start of
   // the message was keyed.

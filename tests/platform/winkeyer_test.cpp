@@ -184,7 +184,10 @@ TEST(Winkeyer, AChipPulledOutIsOpenedAgainWhenItIsBack) {
   EXPECT_TRUE(PollUntil(keyer, [&] { return keyer.Trouble().empty(); })) << keyer.Trouble();
   EXPECT_TRUE(keyer.Send("13"));
   EXPECT_TRUE(PollUntil(keyer, [&] { return keyer.Pending() == 0; }));
-  EXPECT_EQ(From(chip->Commands(), "open").size(), 8u);  // set up again, then the A
+  // Set up again, then the A.
+  Strings again = From(chip->Commands(), "open");
+  std::erase(again, "status?");
+  EXPECT_EQ(again, (Strings{"open", "mode 4", "pins 7", "weight 50", "ptt 0 0", "A"}));
   unlink(link.c_str());
   rmdir(tmpl);
 }

@@ -100,7 +100,9 @@ std::vector<morse::KeyDown> WinkeyerEmulator::Keying() const {
 
 std::vector<morse::KeyDown> WinkeyerEmulator::Ptt() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return ptt_;
+  std::vector<morse::KeyDown> out = ptt_;
+  if (pttOn_) out.back().end = kStillOn;
+  return out;
 }
 
 std::vector<MonoNs> WinkeyerEmulator::Units() const {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -46,7 +47,9 @@ class WinkeyerEmulator {
   // "status?", "clear", "bufspeed 40", "cancelspeed", "merge EF", and each
   // letter as itself.
   std::vector<std::string> Commands() const;
-  // Key-down intervals and PTT on/off intervals, on the monotonic clock.
+  // Key-down intervals and PTT on/off intervals, on the monotonic clock; a
+  // PTT still on ends at kStillOn.
+  static constexpr MonoNs kStillOn = INT64_MAX;
   std::vector<morse::KeyDown> Keying() const;
   std::vector<morse::KeyDown> Ptt() const;
   // The dot units of the speeds it keyed at.

@@ -16,9 +16,11 @@ namespace {
 constexpr std::int64_t kMs = 1'000'000;
 // The chip answers the echo test and Host Open within this.
 constexpr std::int64_t kAnswerNs = 1000 * kMs;
-// While it holds letters and says nothing, its status is asked for this
-// often; unanswered for a second, it is taken to be gone.
+// While it holds letters and says nothing this long after a letter should
+// have been sent, its status is asked for; unanswered for a second, it is
+// taken to be gone.
 constexpr std::int64_t kAskNs = 300 * kMs;
+constexpr std::int64_t kGoneNs = 1000 * kMs;
 // A status byte that says idle can only speak for letters sent before it.
 constexpr std::int64_t kStatusLagNs = 50 * kMs;
 
@@ -166,9 +168,11 @@ void RealWinkeyer::Poll() {
     return;
   }
   if (state_ == State::kUp && (!units_.empty() || busy_)) {
-    if (lastAsk_ > lastInput_ && now - lastAsk_ > 3 * kAskNs) {
+    const std::int64_t quietSince = std::max(lastInput_, lastSend_);
+    const std::int64_t expected = units_.empty() ? 0 : units_.front().lengthNs;
+    if (lastAsk_ > lastInput_ && now - lastAsk_ > kGoneNs) {
       Drop("no answer");
-    } else if (now - lastInput_ > kAskNs && now - lastAsk_ > kAskNs) {
+    } else if (now - quietSince > expected + kAskNs && now - lastAsk_ > kAskNs) {
       lastAsk_ = now;
       Put(Bytes({kStatus}));
     }
@@ -231,7 +235,8 @@ bool RealWinkeyer::Send(std::string_view elements) {
     return false;
   }
   if (!Put(bytes)) return false;
-  units_.push_back({echo, 0});
+  const int units = elements.empty() ? 4 : MorseUnits(elements);
+  units_.push_back({echo, 0, units * 1200 * kMs / std::max(wpm_, 5)});
   lastSend_ = TextKeyerNow();
   busy_ = true;
   return true;
@@ -252,6 +257,7 @@ void RealWinkeyer::Speed(int wpm) {
 }
 
 void RealWinkeyer::PttLead(int ms) {
+  if (std::max(ms, 0) == leadMs_) return;
   leadMs_ = std::max(ms, 0);
   if (state_ == State::kUp) Put(Bytes({kPttTimes, static_cast<char>(std::clamp((leadMs_ + 5) / 10, 0, 250)), 0}));
 }

@@ -44,6 +44,7 @@ class RealWinkeyer : public RealTextKeyer {
   struct Unit {
     std::string echo;   // the letters the chip echoes for it
     std::size_t got = 0;
+    std::int64_t lengthNs = 0;  // how long the chip takes for it
   };
 
   void TryOpen();
