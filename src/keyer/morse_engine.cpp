@@ -339,7 +339,7 @@ void SelectSoundAndPort() {
   std::string notice;
   std::string note;  // on Ports.ini
   const bool opened = SetKeyingPort(s.cwPort, &notice);
-  if (opened && s.cwPort != kPortNone) {
+  if (opened && s.cwPort != kPortNone && Sys().port->Text() == nullptr) {
     // The device opened, after its name.
     const std::string device = Sys().port->Device(s.cwPort);
     if (!device.empty()) screen.Write(" " + FitNotice(device, 53));

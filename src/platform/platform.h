@@ -112,8 +112,9 @@ class KeyingPort {
   virtual bool Select(int port, std::string* notice) = 0;
   virtual void Write(std::uint8_t value) = 0;
   virtual std::uint8_t ReadControl() = 0;
-  // The device a port name (1..6) stands for, as the setup shows it; empty
-  // when it is not known.
+  // The device a port name (1..6) stands for, as the setup shows it ("= "
+  // and what it is for a port that stands for a text keyer); empty when it
+  // is not known.
   virtual std::string Device(int /*port*/) { return {}; }
   // The text keyer the selected port stands for (Ports.ini maps a name to a
   // keyer chip, a keying daemon or the rig), also while it cannot be

@@ -82,6 +82,19 @@ bool ParseTextKeyer(const std::string& value, TextKeyerMap* map, std::string* wh
 
 }  // namespace
 
+std::string DescribeKeyer(const TextKeyerMap& map) {
+  switch (map.kind) {
+    case TextKeyerMap::Kind::kChip: return "keyer chip on " + map.device;
+    case TextKeyerMap::Kind::kDaemon: {
+      const bool v6 = map.host.find(':') != std::string::npos;
+      return "cwdaemon at " + (v6 ? "[" + map.host + "]" : map.host) + ":" + std::to_string(map.udpPort);
+    }
+    case TextKeyerMap::Kind::kRig: return "the rig's keyer";
+    case TextKeyerMap::Kind::kNone: break;
+  }
+  return {};
+}
+
 std::string PortName(int port) {
   static const char* const kNames[] = {"COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "NONE"};
   if (port >= 1 && port <= 7) return kNames[port - 1];

@@ -51,5 +51,10 @@ struct PortDevices {
 // lines.
 PortDevices ParsePortsIni(std::string_view text);
 
+// What a mapping to a text keyer stands for, as the setup shows it:
+// "keyer chip on /dev/ttyUSB1", "cwdaemon at 127.0.0.1:6789", "the rig's
+// keyer"; empty for a line device.
+std::string DescribeKeyer(const TextKeyerMap& map);
+
 // "COM1".."COM4", "LPT1", "LPT2", "NONE" for ports 1..7; "port N" otherwise.
 std::string PortName(int port);

@@ -44,7 +44,9 @@ keys Space
 setup_cw_station
 keys Enter
 wait_for "CW port :"
-keys Home Right Enter            # COM2
+keys Home Right                  # COM2, the keyer it stands for shown beside it
+wait_for "COM2 = keyer chip on ttyWK"
+keys Enter
 wait_for "Sent NR :"
 screen | grep -q "CW port :  COM2 = keyer chip on ttyWK, version 23 *$" || fail "the port step does not name the chip"
 keys Enter

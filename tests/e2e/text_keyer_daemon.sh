@@ -42,7 +42,9 @@ keys Space
 setup_cw_station
 keys Enter
 wait_for "CW port :"
-keys Home Right Right Enter      # COM3
+keys Home Right Right            # COM3, the keyer it stands for shown beside it
+wait_for "COM3 = cwdaemon at 127.0.0.1:$port"
+keys Enter
 wait_for "Sent NR :"
 screen | grep -q "CW port :  COM3 = cwdaemon at 127.0.0.1:$port *$" || fail "the port step does not name the daemon"
 keys Enter

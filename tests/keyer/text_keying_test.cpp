@@ -261,6 +261,7 @@ TEST_F(TextKeyerTest, ThePortStepShowsTheKeyer) {
     if (!c.trouble.empty()) Keyer().description = "keyer chip on /dev/ttyUSB1";
     gSetup.state.formRow = 16;
     gQso.SidetoneOn = true;
+    sc.fake.files.Put("Ports.ini", "COM2=winkeyer:/dev/ttyUSB1\r\n");
     sc.fake.keyboard.Push(c.keys);
     sc.RunPart([] { SelectSoundAndPort(); });
     EXPECT_EQ(sc.Text(17, 17, static_cast<int>(std::string(c.shown).size())), c.shown);

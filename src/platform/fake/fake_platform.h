@@ -182,6 +182,7 @@ class FakeKeyingPort : public KeyingPort {
     std::uint8_t value;
   };
   std::string Device(int port) override {
+    if (textPort != 0 && port == textPort) return "= " + keyer.description;
     return port >= 1 && port <= 6 ? devices[static_cast<std::size_t>(port - 1)] : std::string();
   }
 

@@ -117,7 +117,11 @@ PortDevices RealKeyingPort::Devices() const {
 }
 
 std::string RealKeyingPort::Device(int port) {
-  return port >= 1 && port <= 6 ? Devices().device[static_cast<std::size_t>(port - 1)] : std::string();
+  if (port < 1 || port > 6) return {};
+  const PortDevices devices = Devices();
+  const TextKeyerMap& keyer = devices.keyer[static_cast<std::size_t>(port - 1)];
+  if (keyer.kind != TextKeyerMap::Kind::kNone) return "= " + DescribeKeyer(keyer);
+  return devices.device[static_cast<std::size_t>(port - 1)];
 }
 
 RealKeyingPort::~RealKeyingPort() { Close(); }
