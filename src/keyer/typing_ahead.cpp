@@ -5,6 +5,7 @@
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "setup/setup_data.h"
+#include "shell/shell_data.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ void BeginClosing(bool queued) {
 }
 
 void EndClosing() {
+  // A close that logged the contact lasts until the contact is written: the
+  // trainer's station still answers meanwhile, and the next key of the entry
+  // line ends it.
+  if (gShell.LoopRequest == 3) return;
   gQso.ContactClosing = false;
   gQso.ClosingQueued = false;
 }

@@ -15,7 +15,7 @@ bool IsClosingRequest(std::uint8_t request);
 // are filled in) is fixed. queued: the key only left a request, which a
 // later request may replace; the close carried out takes it over.
 void BeginClosing(bool queued);
-// The close is over, logged or not.
+// The close is over: not logged, or logged and written.
 void EndClosing();
 // Ends a close begun by a queued request that was carried out without
 // closing (an Enter that turned out to be the first step, a call refused),
@@ -25,9 +25,10 @@ void EndStaleClosing();
 // request (before is PendingKey as it was): a closing request begins a
 // close; one replaced by another request ends it.
 void NoteRequestChange(std::uint8_t before);
-// A key read while a message is keyed (a character, upper-cased, or the
-// scan code of an extended key): held back, true, when it edits the entry
-// line while a contact is being closed or earlier keys still wait.
+// A key read while a message is keyed or the trainer's station answers (a
+// character, upper-cased, or the scan code of an extended key): held back,
+// true, when it edits the entry line while a contact is being closed or
+// earlier keys still wait.
 bool HoldKey(bool extended, std::uint8_t code);
 // For the entry line, before it reads a key: the oldest held key, once the
 // close is over; false when none waits.

@@ -264,22 +264,33 @@ const KeyBinding* FindKeyBinding(bool extended, std::uint8_t code) {
   return nullptr;
 }
 
-void HandleKey() {
-  // Keys typed ahead while a contact was closed come first, in order, once
-  // the close (its request may still be queued) is over.
-  bool heldExtended = false;
+namespace {
+
+// Keys typed ahead while a contact was closed come first, in order, once
+// the close (its request may still be queued) is over: one of them is
+// handled, true, when one waits.
+bool ReplayHeldKey() {
+  bool extended = false;
   std::uint8_t held = 0;
-  if (TakeHeldKey(heldExtended, held)) {
-    gQso.CallChanged = false;
-    gQso.LastKey = heldExtended ? 0 : held;
-    if (const KeyBinding* b = FindKeyBinding(heldExtended, held)) b->action(held);
-    ReturnToEntryField();
-    return;
-  }
+  if (!TakeHeldKey(extended, held)) return false;
+  gQso.CallChanged = false;
+  gQso.LastKey = extended ? 0 : held;
+  if (const KeyBinding* b = FindKeyBinding(extended, held)) b->action(held);
+  ReturnToEntryField();
+  return true;
+}
+
+}  // namespace
+
+void HandleKey() {
+  if (ReplayHeldKey()) return;
   if (LiveMode()) {
     gQso.CallChanged = false;
     ProcessPendingSends();
     if (gShell.LoopRequest != 0) return;
+    // A queued close that logged nothing (cut off with Esc, or replaced)
+    // leaves its held keys: they go before the next key read.
+    if (ReplayHeldKey()) return;
   }
   // Requests are carried out only where messages are sent (CW, live); a
   // request left elsewhere (by "=" in phone or WRITELOG) is dropped, so

@@ -10,6 +10,7 @@
 #include "keyer/keyer_panels.h"
 #include "keyer/morse_engine.h"
 #include "keyer/operating_styles.h"
+#include "keyer/typing_ahead.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
@@ -236,8 +237,12 @@ void HandleSimKey() {
   const std::uint8_t c = ReadKey();
   if (c != 0) {
     const auto up = static_cast<std::uint8_t>(UpCase(static_cast<char>(c)));
+    // Typed ahead while a contact is closed: for the next one.
+    if (HoldKey(false, up)) return;
     gQso.LastKey = up;
+    const std::uint8_t request = gQso.PendingKey;
     if (void (*handler)() = gQso.KeyTable[up]) handler();
+    NoteRequestChange(request);
     // The keys that send or log cut the answer off; their request follows.
     if (BreaksIn(up)) StopAnswer();
     ReturnToEntryField();

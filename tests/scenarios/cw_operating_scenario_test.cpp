@@ -277,14 +277,19 @@ TEST(TypingAhead, KeysTypedDuringTheClosingMessageStartTheNextContact) {
 }
 
 // A closing message cut off with Esc logs nothing, and what was typed
-// meanwhile is not lost: it goes where it would have gone.
+// meanwhile is not lost: it goes where it would have gone, at once and
+// before the keys typed after the Esc ("=" queues its close).
 TEST(TypingAhead, EscDuringTheClosingMessageLogsNothingAndKeepsTheKeys) {
-  CwContest c;
-  c.sc.Type("ua3abc 5ko93+").Type("1", 300).Type("\x1b", 100);
-  c.Run();
-  EXPECT_EQ(gQso.QsoCount, 0);
-  EXPECT_EQ(gQso.CallField, "UA3ABC");
-  EXPECT_EQ(gQso.ExchangeField, "5KO931");
+  for (const char* closing : {"+", "="}) {
+    SCOPED_TRACE(closing);
+    CwContest c;
+    c.sc.Type(std::string("ua3abc 5ko93") + closing).Type("1", 300).Type("\x1b", 100).Type("2", 500);
+    c.Run();
+    EXPECT_EQ(gQso.QsoCount, 0);
+    EXPECT_EQ(gQso.CallField, "UA3ABC");
+    EXPECT_EQ(gQso.ExchangeField, "5KO9312");
+    EXPECT_EQ(c.sc.Text(40, 21, 8), "5KO9312 ");
+  }
 }
 
 TEST(SendingKeys, AltWDelAndTheCursorKeysWorkWhileSending) {

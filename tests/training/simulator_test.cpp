@@ -18,6 +18,7 @@
 #include "keyer/operating_styles.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
+#include "log/qso_log.h"
 #include "logfile/mistakes_list.h"
 #include "scoring/locator.h"
 #include "scoring/scoring_data.h"
@@ -194,6 +195,36 @@ TEST(VolaStyle, EnterRunsTheRunAndTheSearchAndPounceContactWithTheStation) {
     EXPECT_EQ(t.Mistakes(), c.mistakes) << c.name;
     EXPECT_EQ(gShell.Pass.SimStation.call, "") << c.name;
     EXPECT_EQ(gKeyer.CwState, c.cwState) << c.name;
+  }
+}
+
+// In S&P the station closes after the own exchange ("-", or the VOLA style's
+// second Enter) while the contact waits to be written: the next call, typed
+// from the own message on into the station's closing, goes in order into the
+// next contact, and the contact is logged as it stood.
+TEST(TypingAhead, KeysTypedDuringTheStationsClosingStartTheNextContact) {
+  for (const bool vola : {false, true}) {
+    SCOPED_TRACE(vola ? "VOLA, second Enter" : "MIRO, -");
+    Training t;
+    t.Script(kSearchStation);
+    gKeyer.VolaStyle = vola;
+    t.sc.Type("ua3bbb");
+    if (vola) {
+      t.sc.Type("\r").Wait(10000);
+    } else {
+      t.sc.Ext(key::F(4)).Wait(10000);
+    }
+    t.sc.Type(vola ? "60ko70\r" : " 60ko70-");
+    // "rk" during the own message, "3xyq", Backspace and "z" during the
+    // station's closing.
+    t.sc.Wait(300).Type("rk", 100).Wait(4000).Type("3xyq\bz", 100).Wait(10000);
+    t.Run();
+    EXPECT_EQ(t.StationTexts(400, 10), (Texts{"UA3AAA O6O KO7O", "CFM GL UA3BBB TEST"}));
+    ASSERT_EQ(gQso.QsoCount, 1);
+    EXPECT_EQ(RecordColumn(QsoRecordAt(1), kCall), "UA3BBB    ");
+    EXPECT_EQ(RecordColumn(QsoRecordAt(1), kRcvdExchange), "060KO70 ");
+    EXPECT_EQ(gQso.CallField, "RK3XYZ");
+    EXPECT_EQ(gQso.ExchangeField, "");
   }
 }
 
