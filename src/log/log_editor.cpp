@@ -365,6 +365,15 @@ LineStore StoreEditedLine(int n, const std::string& line, std::string* notice) {
   if (after == 0 || (after <= 2 && !IsCallWord(words[3]))) return remove();
   if (words.size() > 6) return refuse("LINE?");
   if (!IsCallWord(words[3])) return refuse("CALL?");
+  // One exchange left is taken as the sent one, the received erased; but
+  // when it is the received one as logged, the sent one was erased, and
+  // the received would move into its column.
+  if (words.size() == 5 && n >= 1 && n <= gQso.QsoCount) {
+    const std::string old = PadRight(QsoRecordAt(n), kQsoRecordLength);
+    if (ZeroFilledSent(words[4]) != RecordColumn(old, kSentExchange) &&
+        PadRight(words[4], 8) == RecordColumn(old, kRcvdExchange))
+      return refuse("EXCH?");
+  }
   words.resize(6);
 
   const std::string band = Cut(PadRight(words[0], 3), 3);

@@ -45,7 +45,8 @@ enum class LineStore { kStored, kDeleted, kRefused };
 // line or a missing callsign removes the contact (Alt+U brings it back). A
 // line the log could not carry is refused and the record left as it was:
 // a band, mode or time word that is none of the log's ("TIME?" and the
-// like in *notice), a call that is no callsign, or a field split in two.
+// like in *notice), a call that is no callsign, a field split in two, or
+// an erased sent exchange, which the received one would move into.
 LineStore StoreEditedLine(int n, const std::string& line, std::string* notice = nullptr);
 
 // Alt+Y, Ctrl+Y: the newest contact goes into the undelete buffer.

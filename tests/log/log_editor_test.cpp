@@ -238,6 +238,9 @@ TEST(LogEditorStore, AnEditedLineIsStoredDeletedOrRefused) {
       // A blank typed into a field splits it: the words after it would move.
       {"14  CW 12:00    UA 3AAA     106KO85  001KO86 ", kRefused, "LINE?"},
       {"14  CW 12:00    123        106KO85  001KO86 ", kRefused, "CALL?"},
+      // One exchange left is the sent one, the received erased (above); but
+      // the received one as logged would move into the sent.
+      {"14  CW 12:00    UA3AAA       001KO86 ", kRefused, "EXCH?"},
   };
   Scenario sc;
   const std::string record = "2026-12-2214 CW1200UA3AAA    106KO85 001KO86 31KO";
