@@ -8,6 +8,7 @@
 #include "log/entry_editor.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -66,6 +67,33 @@ const std::array<std::string_view, 48> HelpLines = {
     " Esc   STOP Sending",
 };
 
+const std::array<std::string_view, 16> TrainerHelpLines = {
+    "Trainer's band:",
+    "Alt+P   Callers 1-6",
+    "Alt+Z   Noise 0-9",
+    "Alt+F   QSB On/Off",
+    "Alt+I   QRM On/Off",
+    "Alt+O   Lids On/Off",
+    "Alt+R   Own/contest NR",
+    "",
+    "Send a call or part of",
+    "it (UA3?) to pick a",
+    "caller of a pile-up",
+    "",
+    "Trainer.ini: CALLERS=",
+    " NOISE= QSB= QRM= LIDS=",
+    " SERIALS=own|contest",
+    "",
+};
+
+namespace {
+
+constexpr int kTrainerPage = 3 * kHelpLinesPerPage;
+
+bool TrainerPageShown() { return Settings().operatingMode == kTraining; }
+
+}  // namespace
+
 void ToggleHelp() {
   if (gKeyer.HelpShown) {
     HideHelp();
@@ -80,8 +108,14 @@ void ToggleHelp() {
 
 void PageHelp(std::uint8_t scan) {
   int& page = gKeyer.HelpPage;
-  if (scan == key::kPgUp) page = page == 2 * kHelpLinesPerPage ? kHelpLinesPerPage : 0;
-  if (scan == key::kPgDn) page = page == 0 ? kHelpLinesPerPage : 2 * kHelpLinesPerPage;
+  if (TrainerPageShown() && page == kTrainerPage) {
+    if (scan == key::kPgUp) page = 2 * kHelpLinesPerPage;
+  } else if (TrainerPageShown() && scan == key::kPgDn && page == 2 * kHelpLinesPerPage) {
+    page = kTrainerPage;
+  } else {
+    if (scan == key::kPgUp) page = page == 2 * kHelpLinesPerPage ? kHelpLinesPerPage : 0;
+    if (scan == key::kPgDn) page = page == 0 ? kHelpLinesPerPage : 2 * kHelpLinesPerPage;
+  }
   ShowHelp();
 }
 
@@ -89,13 +123,15 @@ void ShowHelp() {
   // A page start other than the three is never set; drawing the first page
   // then keeps the lines inside the table.
   int page = gKeyer.HelpPage;
-  if (page != kHelpLinesPerPage && page != 2 * kHelpLinesPerPage) page = 0;
+  const bool trainer = page == kTrainerPage && TrainerPageShown();
+  if (page != kHelpLinesPerPage && page != 2 * kHelpLinesPerPage && !trainer) page = 0;
   OpenWindow(56, 2, 80, 17, gShell.TextColour, gShell.BarColour);
   TextScreen& s = Screen();
   for (int k = 1; k <= kHelpLinesPerPage; ++k) {
     s.GotoXY(1, k);
     s.Write(" ");
-    s.Write(HelpLines[static_cast<std::size_t>(page + k - 1)]);
+    const auto i = static_cast<std::size_t>(k - 1);
+    s.Write(trainer ? TrainerHelpLines[i] : HelpLines[static_cast<std::size_t>(page) + i]);
   }
   ReturnToEntryField();
 }

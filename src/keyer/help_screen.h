@@ -10,6 +10,8 @@ inline constexpr int kHelpLinesPerPage = 16;
 // The key list, three pages of sixteen lines of at most 23 characters
 // (characters 24 and 25 are the up and down arrows).
 extern const std::array<std::string_view, 48> HelpLines;
+// In TRAINING a fourth page after them: the trainer's band keys.
+extern const std::array<std::string_view, 16> TrainerHelpLines;
 
 // Alt+H: shows the help from its first page, or hides it and gives the
 // right-hand panels back.
@@ -17,5 +19,5 @@ void ToggleHelp();
 // Draws the page that starts after HelpPage.
 void ShowHelp();
 // key::kPgUp or key::kPgDn: the page before or after, staying on the first
-// or the last.
+// or the last (the fourth in TRAINING, else the third).
 void PageHelp(std::uint8_t scan);

@@ -107,6 +107,9 @@ struct KeyerData {
   int CurrentStep = 14;
   int FastStep = 14;
 
+  // Messages sent so far (the trainer listens for new ones).
+  long MessagesSent = 0;
+
   // A note on the status line that goes by itself at this time (0 = none).
   MonoNs StatusNoteUntil = 0;
 };

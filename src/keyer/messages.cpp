@@ -271,6 +271,7 @@ void SendText(std::string_view text, bool poll) {
   if (!CwMode() || text.empty() || Settings().operatingMode == kWritelog) return;
   std::string t = Cut(text, kTextLength);
   KeyerData& k = gKeyer;
+  ++k.MessagesSent;
 
   WritePort(k.TransmitByte);
   RestartDelayChain();

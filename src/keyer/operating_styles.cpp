@@ -19,6 +19,7 @@
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
 #include "training/simulator.h"
+#include "training/trainer_settings.h"
 
 namespace {
 constexpr int kMaxSerial = 9999;
@@ -405,6 +406,8 @@ void SendingExtendedKey(std::uint8_t scan) {
     FollowSpeedChange();
   } else if ((scan == key::kCtrlF9 || scan == key::kCtrlF10) && Settings().operatingMode == kTraining) {
     StepSimSpeed(scan == key::kCtrlF9 ? 1 : -1);
+  } else {
+    TrainerSettingKey(scan);
   }
   NoteRequestChange(request);
   ReturnToEntryField();

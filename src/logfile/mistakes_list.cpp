@@ -10,6 +10,7 @@
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 #include "shell/text_util.h"
+#include "training/training_report.h"
 
 namespace {
 
@@ -80,10 +81,15 @@ void OpenMistakesList() {
   CloseList(name, *file);
 }
 
+void AppendToMistakesList(const std::string& line) { AppendLine(line); }
+
 void RecordTrainingMistakes() {
   if (Settings().operatingMode != kTraining) return;
   const SimStationRecord& sim = gShell.Pass.SimStation;
-  if (sim.call.empty()) return;
+  if (sim.call.empty()) {
+    NoteTrainingContact(false, false);
+    return;
+  }
 
   const std::string loggedCall = PadRight(Cut(gQso.CallField, kCallLength), kCallLength);
   const std::string rcvd = PadRight(Cut(gQso.ExchangeField, kExchangeLength), kExchangeLength);
@@ -97,4 +103,5 @@ void RecordTrainingMistakes() {
 
   // Logged although the station's last word was "?" or "NR ?".
   if (sim.askedRepeat) AppendLine(CommonFields(loggedCall, rcvd) + "   " + sim.generatedCall + " asked for a repeat");
+  NoteTrainingContact(trueCall != loggedCall, trueExchange != rcvd || sim.askedRepeat);
 }

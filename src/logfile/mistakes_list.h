@@ -26,3 +26,7 @@ void OpenMistakesList();
 // or when no station is simulated. A list that cannot be opened loses the
 // line and the contact is logged normally; a write error stops the program.
 void RecordTrainingMistakes();
+
+// One more line at the end of the list (created with its header when it is
+// missing), as the mistake lines are written: the report of a training run.
+void AppendToMistakesList(const std::string& line);

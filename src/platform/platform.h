@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/heap_budget.h"
@@ -129,6 +130,25 @@ struct SoundClip {
   MonoNs Length() const { return rate > 0 ? static_cast<MonoNs>(samples.size()) * 1'000'000'000 / rate : 0; }
 };
 
+// A station of the trainer as the sound hears it: a tone keyed on and off,
+// at its own pitch and level, and slowly fading where the band fades. The
+// trainer gives the keying; the sound renders the samples.
+struct StationVoice {
+  int hz = 0;
+  double level = 0;  // peak amplitude, full scale 1.0
+  // Key-down spans from the voice's start, ascending and apart.
+  std::vector<std::pair<MonoNs, MonoNs>> keyDowns;
+  // Fading: the level swings between whole and (1 - fadeDepth) of itself
+  // over fadePeriod, whole at the monotonic time fadeOrigin. 0: no fading.
+  double fadeDepth = 0;
+  MonoNs fadePeriod = 0;
+  MonoNs fadeOrigin = 0;
+  std::string text;  // what it sends, for the record
+  MonoNs Length() const { return keyDowns.empty() ? 0 : keyDowns.back().second; }
+};
+
+inline constexpr int kStationVoices = 16;
+
 class Speaker {
  public:
   virtual ~Speaker() = default;
@@ -144,6 +164,22 @@ class Speaker {
   }
   // Fades the recording out at once; the time it will have gone quiet.
   virtual MonoNs StopPlaying() { return 0; }
+  // Sounds a station under its number (0 .. kStationVoices-1) beside
+  // everything else, its keying counted from the monotonic time `at` (now or
+  // a moment ago); a voice sounding under the number is cut short first.
+  virtual void StartVoice(int voice, StationVoice v, MonoNs at) {
+    (void)voice;
+    (void)v;
+    (void)at;
+  }
+  // Ends the voice now, with the fall of a key-up.
+  virtual void StopVoice(int voice) { (void)voice; }
+  // The band's noise: level 1 (faint) to 9 (strong), 0 off; white noise
+  // through a CW filter around centreHz.
+  virtual void SetNoise(int level, int centreHz) {
+    (void)level;
+    (void)centreHz;
+  }
   // One line for the setup screen when there is no sound (the tone is then
   // silent); empty while the sound works.
   virtual std::string Notice() { return {}; }

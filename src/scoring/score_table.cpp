@@ -14,6 +14,7 @@
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
+#include "training/training_report.h"
 
 namespace {
 
@@ -93,6 +94,8 @@ void ConfirmQuit() {
     RedrawFrameLine();
     return;
   }
+  // A training run on the band ends with its report.
+  const std::string report = FinishTrainingRun();
 
   OpenWindow(1, 1, 80, 25, gShell.BarColour, kLightCyan);
   const int x = 1 + Sys().random->Below(40);
@@ -109,7 +112,7 @@ void ConfirmQuit() {
   WriteScoreTable();
   CloseLog();
   // The logbook's copy of the log, whole, beside it.
-  Sys().exit->SayAtExit(QuitLines(WriteAdifFile(LogFileName())));
+  Sys().exit->SayAtExit(QuitLines(WriteAdifFile(LogFileName())) + report);
 
   DelayMs(400 * Settings().calibration / 100);
   RestoreScreen();

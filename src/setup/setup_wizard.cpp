@@ -21,6 +21,7 @@
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
+#include "training/trainer_settings.h"
 
 namespace {
 
@@ -837,6 +838,7 @@ void RunStep(int step, std::optional<std::string>& typedTitle) {
     case 11: AskOperatingMode(); break;
     case 12:
       StartRig();
+      ReadTrainerSettings();
       if (CwMode() && LiveMode()) SelectSoundAndPort();
       // A phone run: the line that keys the transmitter for the voice
       // messages, shown only when Ports.ini names one.

@@ -24,6 +24,7 @@
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
 #include "training/simulator.h"
+#include "training/trainer_settings.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ void DoEditDate(std::uint8_t) { EditDate(); }
 
 void SimSlower(std::uint8_t) { StepSimSpeed(1); }
 void SimFaster(std::uint8_t) { StepSimSpeed(-1); }
+void TrainerSetting(std::uint8_t code) { TrainerSettingKey(code); }
 
 using C = KeyCondition;
 constexpr std::uint8_t kCtrlD = 4, kCtrlT = 20, kCtrlW = 23, kCtrlY = 25;
@@ -206,6 +208,13 @@ constexpr auto kKeyMap = std::to_array<KeyBinding>({
     X(key::kAlt9, C::kCw, "EditCutLetter", DoEditCutLetter),
     X(key::kCtrlF9, C::kTraining, "SimSpeedSlower", SimSlower),
     X(key::kCtrlF10, C::kTraining, "SimSpeedFaster", SimFaster),
+    // The trainer's band: callers, noise, fading, interference, lids, serials.
+    X(key::kAltP, C::kTraining, "TrainerCallers", TrainerSetting),
+    X(key::kAltZ, C::kTraining, "TrainerNoise", TrainerSetting),
+    X(key::kAltF, C::kTraining, "TrainerQsb", TrainerSetting),
+    X(key::kAltI, C::kTraining, "TrainerQrm", TrainerSetting),
+    X(key::kAltO, C::kTraining, "TrainerLids", TrainerSetting),
+    X(key::kAltR, C::kTraining, "TrainerSerials", TrainerSetting),
 });
 
 // Ticks the clock every 40 ms until a key is waiting; the deadlines are

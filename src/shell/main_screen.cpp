@@ -22,6 +22,7 @@
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "shell/text_util.h"
+#include "training/band_conditions.h"
 
 namespace {
 
@@ -168,6 +169,8 @@ void ClockTick() {
     WriteInWindow(17, 21, 19, 21, gQso.SecondText);
   }
 
+  // The trainer's band (noise, interference) runs on the same tick.
+  if (Settings().operatingMode == kTraining) TickTrainer();
   ExpireStatusNote();
   RigTick();
   // A keyer that takes text is followed with the clock: lost, back.

@@ -22,6 +22,9 @@
 #include "shell/text_util.h"
 #include "stations/call_area_tables.h"
 #include "stations/station_list.h"
+#include "training/operators.h"
+#include "training/pile_up.h"
+#include "training/trainer_settings.h"
 #include "training/training_data.h"
 
 namespace {
@@ -61,19 +64,16 @@ void WaitSimUnits(int n) {
 }
 
 void StopAnswer() {
-  Sys().speaker->NoSound();
+  Speaker& speaker = *Sys().speaker;
+  speaker.NoSound();
+  // On the band every station of the answer is a voice of its own.
+  for (int voice : gTraining.AnswerVoices) speaker.StopVoice(voice);
   gTraining.AnswerStopped = true;
 }
 
 bool BreaksIn(std::uint8_t c) { return c == '"' || c == '+' || c == ',' || c == '-' || c == '=' || c == '_'; }
 
 bool Keyable(char x) { return x == '"' || (x >= '/' && x <= 'Z'); }
-
-void RefreshChangedCall() {
-  if (!gQso.CallChanged) return;
-  ShowPartialMatches();
-  gQso.CallChanged = false;
-}
 
 // The answer to the state the operator left, with the state it moves to.
 bool EndsWithExchange(const std::string& answer, const std::string& exchange) {
@@ -125,20 +125,43 @@ std::string Answer(int& cwState, SimStationRecord& sim, int k) {
 
 }  // namespace
 
+void RefreshChangedCall() {
+  if (!gQso.CallChanged) return;
+  ShowPartialMatches();
+  gQso.CallChanged = false;
+}
+
+std::string NextSimAnswer(int& cwState, SimStationRecord& sim) {
+  // Answers are cut to 18 characters, but never inside the exchange: the
+  // operator is judged on all of it.
+  std::string answer = Answer(cwState, sim, Draw(16));
+  if (!EndsWithExchange(answer, sim.replyExchange)) answer = Cut(answer, kAnswerLength);
+  return answer;
+}
+
 void CreateSimStation() {
-  SimStationRecord& sim = Station();
-  sim = SimStationRecord{};
   // A call typed before the transmission is the station called in S&P.
-  sim.call = Cut(gQso.CallField.size() < kCallFieldNeeded ? RandomStationCall() : gQso.CallField, kCallLength);
+  FillSimStation(Station(), gQso.CallField.size() < kCallFieldNeeded ? RandomStationCall() : gQso.CallField);
+  if (!Station().call.empty()) gShell.Pass.SimSpeedStep = Station().speedStep;
+}
+
+void FillSimStation(SimStationRecord& sim, const std::string& call) {
+  sim = SimStationRecord{};
+  sim.call = Cut(call, kCallLength);
   if (sim.call.empty()) return;
   sim.generatedCall = sim.call;
 
-  const int own = Settings().serialNumber;
-  const int h = Draw(own) / 2;
-  // The fourth character decides the side of the operator's serial; a
-  // shorter call counts as even.
-  const bool above = sim.call.size() < 4 || static_cast<unsigned char>(sim.call[3]) % 2 == 0;
-  const std::string serial = SerialText(above ? own + h : own - h);
+  std::string serial;
+  if (gTraining.Trainer.contestSerials) {
+    serial = SerialText(ContestSerial(sim.call));
+  } else {
+    const int own = Settings().serialNumber;
+    const int h = Draw(own) / 2;
+    // The fourth character decides the side of the operator's serial; a
+    // shorter call counts as even.
+    const bool above = sim.call.size() < 4 || static_cast<unsigned char>(sim.call[3]) % 2 == 0;
+    serial = SerialText(above ? own + h : own - h);
+  }
   const std::string locator = GuessLocator(sim.call);
   sim.expectedExchange = Cut(serial + locator, kExchangeLength);
   // Not cut to 8: a four-digit serial would lose the locator's last digit
@@ -150,12 +173,16 @@ void CreateSimStation() {
   std::replace(sim.replyExchange.begin(), sim.replyExchange.end(), '0', cutZero);
 
   sim.toneHz = 300 + Draw(400);
-  gShell.Pass.SimSpeedStep = std::max(1, Settings().simSpeedIndex - Draw(11));
+  sim.speedStep = std::max(1, Settings().simSpeedIndex - Draw(11));
 }
 
 void SimReply() {
   int& cwState = gKeyer.CwState;
   // Only a transmission in CW wants an answer.
+  if (BandTrainerOn()) {
+    BandReply();
+    return;
+  }
   if (!CwMode() || (cwState != 1 && cwState != 3 && cwState != 5 && cwState != 7)) return;
   SimStationRecord& sim = Station();
   if (sim.call.empty() || sim.finished) {
@@ -164,10 +191,7 @@ void SimReply() {
     // An empty stations list and no call typed: nobody to answer.
     if (sim.call.empty()) return;
   }
-  // Answers are cut to 18 characters, but never inside the exchange: the
-  // operator is judged on all of it.
-  std::string answer = Answer(cwState, sim, Draw(16));
-  if (!EndsWithExchange(answer, sim.replyExchange)) answer = Cut(answer, kAnswerLength);
+  const std::string answer = NextSimAnswer(cwState, sim);
   if (answer.empty()) return;
 
   // The answer starts after the operator's PTT lead time.
@@ -192,15 +216,19 @@ void SimReply() {
   RefreshChangedCall();
 }
 
+std::string SimSpeedRange() {
+  // A station's step is drawn up to ten steps faster than the slowest.
+  const int slow = std::clamp<int>(Settings().simSpeedIndex, kFastestSpeedStep, kSlowestSpeedStep);
+  const int fast = std::max(kFastestSpeedStep, slow - 10);
+  return std::string(SpeedLabels[static_cast<std::size_t>(slow)]) + "-" +
+         std::string(SpeedLabels[static_cast<std::size_t>(fast)]);
+}
+
 void StepSimSpeed(int direction) {
   std::uint8_t& slowest = Settings().simSpeedIndex;
   if (direction > 0 && slowest <= 24) ++slowest;
   if (direction < 0 && slowest > 10) --slowest;
-  // A station's step is drawn up to ten steps faster than the slowest.
-  const int slow = std::clamp<int>(slowest, kFastestSpeedStep, kSlowestSpeedStep);
-  const int fast = std::max(kFastestSpeedStep, slow - 10);
-  ShowStatusNote("Stations: " + std::string(SpeedLabels[static_cast<std::size_t>(slow)]) + "-" +
-                 std::string(SpeedLabels[static_cast<std::size_t>(fast)]) + " WpM");
+  ShowStatusNote("Stations: " + SimSpeedRange() + " WpM");
 }
 
 void EndSimStation() {

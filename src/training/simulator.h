@@ -4,6 +4,10 @@
 // judged.
 #pragma once
 
+#include <string>
+
+#include "training/sim_station.h"
+
 // What the station answers to what the operator just did (CwState 1, 3, 5
 // or 7), played at once; moves CwState on. A station is created when there
 // is none.
@@ -13,6 +17,16 @@ void SimReply();
 // letter for zero, pitch and speed. No station when there is no call to
 // take.
 void CreateSimStation();
+// A new station with the given call (none when it is empty): its serial,
+// locator, cut letter, pitch and its own speed step (speedStep).
+void FillSimStation(SimStationRecord& station, const std::string& call);
+// The station's answer to the state the operator left (CwState 1, 3, 5 or
+// 7; empty for the others), drawn as SimReply draws it, cut to 18 characters
+// but never inside the exchange; moves CwState on.
+std::string NextSimAnswer(int& cwState, SimStationRecord& station);
+// After keys typed during an answer: the partial-call display follows a
+// changed call field.
+void RefreshChangedCall();
 // Keys one character of the answer on the speaker at the station's pitch
 // and speed; keys pressed meanwhile go to HandleSimKey.
 void SimKeyCharacter(char x);
@@ -28,3 +42,5 @@ void EndSimStation();
 // of the stations that come next moves within 10..25, and the range of
 // their speeds is shown on the status line for a moment.
 void StepSimSpeed(int direction);
+// The stations' speeds in WpM, slowest first: "20-40".
+std::string SimSpeedRange();

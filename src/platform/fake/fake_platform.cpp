@@ -462,6 +462,19 @@ MonoNs FakeSpeaker::StopPlaying() {
   return now;
 }
 
+void FakeSpeaker::StartVoice(int voice, StationVoice v, MonoNs at) {
+  StopVoice(voice);
+  voices.push_back({at, voice, std::move(v)});
+}
+
+void FakeSpeaker::StopVoice(int voice) {
+  const MonoNs now = clock_.Now();
+  for (VoiceRecord& r : voices)
+    if (r.voice == voice && r.stoppedAt < 0 && r.at + r.v.Length() > now) r.stoppedAt = now;
+}
+
+void FakeSpeaker::SetNoise(int level, int centreHz) { noise.push_back({clock_.Now(), level, centreHz}); }
+
 bool FakeSpeaker::Playing() const { return !plays.empty() && plays.back().end > clock_.Now(); }
 
 int FakeRandom::Below(int bound) {

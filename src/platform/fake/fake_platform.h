@@ -4,6 +4,7 @@
 // given with its virtual time.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -235,6 +236,25 @@ class FakeSpeaker : public Speaker {
   };
   std::vector<Playback> plays;
   bool Playing() const;
+
+  void StartVoice(int voice, StationVoice v, MonoNs at) override;
+  void StopVoice(int voice) override;
+  void SetNoise(int level, int centreHz) override;
+  // Every voice started, with the time its keying counts from; stoppedAt is
+  // when it was cut short (by StopVoice or a new voice under its number).
+  struct VoiceRecord {
+    MonoNs at = 0;
+    int voice = 0;
+    StationVoice v;
+    MonoNs stoppedAt = -1;
+    MonoNs End() const { return stoppedAt >= 0 ? std::min(stoppedAt, at + v.Length()) : at + v.Length(); }
+  };
+  std::vector<VoiceRecord> voices;
+  struct NoiseChange {
+    MonoNs at = 0;
+    int level = 0, centreHz = 0;
+  };
+  std::vector<NoiseChange> noise;
 
  private:
   FakeClock& clock_;

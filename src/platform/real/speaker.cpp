@@ -11,7 +11,9 @@
 #include <deque>
 #include <vector>
 
+#include "platform/real/band_noise.h"
 #include "platform/real/clip_player.h"
+#include "platform/real/keyed_voice.h"
 #include "platform/real/sound_mixer.h"
 #include "platform/real/tone_generator.h"
 
@@ -213,9 +215,48 @@ MonoNs RealSpeaker::StopPlaying() {
   return asked + latency_.load() + static_cast<MonoNs>(kClipFadeMs * kNsPerMs) + kNsPerMs;
 }
 
-MonoNs RealSpeaker::Post(Change change, Onset onset) {
+void RealSpeaker::StartVoice(int voice, StationVoice v, MonoNs at) {
+  if (!alive_ || voice < 0 || voice >= kStationVoices || v.keyDowns.empty()) return;
+  // Built here, so the tone thread only mixes.
+  auto source = std::make_shared<KeyedVoice>(rate_, v, at);
+  PostAt(
+      [voice, source](SoundMixer& mixer) {
+        mixer.Put(kFirstVoiceSource + voice, source);
+        return true;
+      },
+      at, Onset::kVoice);
+}
+
+void RealSpeaker::StopVoice(int voice) {
+  if (!alive_ || voice < 0 || voice >= kStationVoices) return;
+  Post([voice](SoundMixer& mixer) {
+    if (auto v = mixer.FindAs<KeyedVoice>(kFirstVoiceSource + voice)) v->Stop();
+    return false;
+  });
+}
+
+void RealSpeaker::SetNoise(int level, int centreHz) {
+  if (!alive_) return;
+  // A new filter only for a new centre; the level of the one sounding glides.
+  auto fresh = level > 0 ? std::make_shared<BandNoise>(rate_, level, centreHz) : nullptr;
+  Post([level, centreHz, fresh](SoundMixer& mixer) {
+    auto noise = mixer.FindAs<BandNoise>(kNoiseSource);
+    if (noise && noise->Centre() == centreHz) {
+      noise->SetLevel(level);
+    } else if (fresh) {
+      mixer.Put(kNoiseSource, fresh);
+    } else if (noise) {
+      noise->SetLevel(0);
+    }
+    return false;
+  });
+}
+
+MonoNs RealSpeaker::Post(Change change, Onset onset) { return PostAt(std::move(change), MonoNow(), onset); }
+
+MonoNs RealSpeaker::PostAt(Change change, MonoNs at, Onset onset) {
   if (!alive_) return 0;
-  Command command{MonoNow(), std::move(change), onset};
+  Command command{std::min(at, MonoNow()), std::move(change), onset};
   const std::size_t head = head_.load(std::memory_order_relaxed);
   const std::size_t next = (head + 1) % kQueueSize;
   // A full queue is emptied by the thread within a few milliseconds; a
@@ -323,7 +364,7 @@ void RealSpeaker::Run() {
     if (n > 0) {
       const MonoNs blockStart = now + queued * kNsPerSecond / rate;
       long done = 0;
-      std::array<MonoNs, 3> onsetAsked{-1, -1, -1}, onsetPlays{};
+      std::array<MonoNs, 4> onsetAsked{-1, -1, -1, -1}, onsetPlays{};
       while (!pending.empty()) {
         Command& c = pending.front();
         long at = std::lround(static_cast<double>(c.at + latencyNs - blockStart) * rate / kNsPerSecond);

@@ -42,6 +42,9 @@ class RealSpeaker : public Speaker {
   void NoSound() override;
   MonoNs Play(std::vector<SoundClip> clips) override;
   MonoNs StopPlaying() override;
+  void StartVoice(int voice, StationVoice v, MonoNs at) override;
+  void StopVoice(int voice) override;
+  void SetNoise(int level, int centreHz) override;
   // Empty while the sound works; else one line saying why it is silent.
   std::string Notice() override;
   // Opens the device unless it is the one already sounding.
@@ -53,8 +56,11 @@ class RealSpeaker : public Speaker {
   // one that fades out while another starts; further sources take keys
   // from kFirstFreeSource on.
   static constexpr int kSidetoneSource = 0, kPlaybackSource = 1, kFadingSource = 2, kFirstFreeSource = 16;
+  // The trainer's: the band noise, and its stations' voices from
+  // kFirstVoiceSource on (one key per voice number).
+  static constexpr int kNoiseSource = kFirstFreeSource, kFirstVoiceSource = kFirstFreeSource + 1;
   // Which delay a change's onset is measured into.
-  enum class Onset { kNone, kTone, kPlayback };
+  enum class Onset { kNone, kTone, kPlayback, kVoice };
   // A change of the mix, carried out by the tone thread at the sample that
   // plays the fixed latency after the moment it was asked for. It returns
   // true when it started a sound whose delay is to be measured.
@@ -63,6 +69,9 @@ class RealSpeaker : public Speaker {
   // returns (nothing is done, and 0 returned, while there is no sound). The
   // way new sources join the stream.
   MonoNs Post(Change change, Onset onset = Onset::kNone);
+  // The same for a change meant for the moment `at` (a moment ago, say,
+  // when the caller woke a little late for it).
+  MonoNs PostAt(Change change, MonoNs at, Onset onset = Onset::kNone);
   // The time from a change being asked for to its first sample playing, as
   // the thread places it now; the device's rate.
   MonoNs Latency() const { return latency_.load(); }
@@ -108,7 +117,7 @@ class RealSpeaker : public Speaker {
   int lastHz_ = 0;  // producer side: the tone asked for last
 
   std::atomic<MonoNs> latency_{0};
-  std::array<std::atomic<MonoNs>, 3> toWrite_{}, toPlay_{};
+  std::array<std::atomic<MonoNs>, 4> toWrite_{}, toPlay_{};
   std::atomic<long> underruns_{0};
 
   mutable std::mutex noticeMutex_;

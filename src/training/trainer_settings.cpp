@@ -1,0 +1,122 @@
+#include "training/trainer_settings.h"
+
+#include <optional>
+#include <string>
+
+#include "keyer/keyer_panels.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "setup/setup_data.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+#include "training/band_conditions.h"
+#include "training/trainer_ini.h"
+#include "training/training_data.h"
+
+namespace {
+
+constexpr int kWhite = 15, kYellow = 14;
+
+TrainerSettings& Trainer() { return gTraining.Trainer; }
+
+// The form's row for the trainer, as the other rows of the setup show what
+// was chosen.
+void ShowSetupRow(const std::string& text, bool trouble) {
+  SetupState& st = gSetup.state;
+  st.formRow = static_cast<std::uint8_t>(st.formRow + 1);
+  const int row = st.formRow;
+  OpenWindow(5, row, 17, row, gShell.BarColour, kWhite);
+  Screen().Write("  Trainer :");
+  OpenWindow(17, row, 76, row, gShell.BarColour, trouble ? kYellow : kWhite);
+  // A character short of the window's edge: filling its one row would
+  // scroll the text away.
+  Screen().Write(Cut(" " + text, 59));
+}
+
+std::string OnOff(bool on) { return on ? "on" : "off"; }
+
+}  // namespace
+
+bool BandTrainerOn() {
+  const TrainerSettings& s = Trainer();
+  return s.callers > 1 || s.noise > 0 || s.qsb || s.qrm || s.lids;
+}
+
+void ReadTrainerSettings() {
+  // A setup gone through again starts from the single station.
+  Trainer() = TrainerSettings{};
+  gTraining.ReportDue = false;
+  if (Settings().operatingMode != kTraining) return;
+  int readError = 0;
+  const std::optional<std::string> text = Sys().files->ReadFile(kTrainerIniName, &readError);
+  if (!text) {
+    if (readError != 0)
+      ShowSetupRow(std::string(kTrainerIniName) + ": cannot be read (error " + std::to_string(readError) + ")", true);
+    return;
+  }
+  const TrainerIni ini = ParseTrainerIni(*text);
+  Trainer() = ini.settings;
+  gTraining.ReportDue = true;
+  if (ini.notices.empty()) {
+    ShowSetupRow(TrainerSettingsWords(), false);
+    return;
+  }
+  // The line to mend comes first; the settings read are still used.
+  std::string notice = ini.notices.front();
+  if (ini.notices.size() > 1) notice += " (and " + std::to_string(ini.notices.size() - 1) + " more)";
+  ShowSetupRow(notice + "; " + TrainerSettingsWords(), true);
+}
+
+std::string TrainerSettingsWords() {
+  const TrainerSettings& s = Trainer();
+  std::string w = std::to_string(s.callers) + (s.callers == 1 ? " caller" : " callers");
+  w += s.noise > 0 ? ", noise " + std::to_string(s.noise) : ", no noise";
+  if (s.qsb) w += ", QSB";
+  if (s.qrm) w += ", QRM";
+  if (s.lids) w += ", lids";
+  w += s.contestSerials ? ", contest serials" : ", own serials";
+  return w;
+}
+
+bool TrainerSettingKey(std::uint8_t scan) {
+  if (Settings().operatingMode != kTraining) return false;
+  TrainerSettings& s = Trainer();
+  std::string note;
+  switch (scan) {
+    case key::kAltP:
+      s.callers = s.callers % kMaxCallers + 1;
+      note = "Callers: " + std::string(s.callers == 1 ? "1" : "1-" + std::to_string(s.callers));
+      break;
+    case key::kAltZ:
+      s.noise = (s.noise + 1) % (kMaxNoise + 1);
+      note = "Noise: " + (s.noise == 0 ? std::string("off") : std::to_string(s.noise));
+      break;
+    case key::kAltF:
+      s.qsb = !s.qsb;
+      note = "QSB: " + OnOff(s.qsb);
+      break;
+    case key::kAltI:
+      s.qrm = !s.qrm;
+      note = "QRM: " + OnOff(s.qrm);
+      if (!s.qrm) StopQrm();
+      break;
+    case key::kAltO:
+      s.lids = !s.lids;
+      note = "Lids: " + OnOff(s.lids);
+      break;
+    case key::kAltR:
+      s.contestSerials = !s.contestSerials;
+      note = std::string("Serials: ") + (s.contestSerials ? "contest" : "own");
+      break;
+    default: return false;
+  }
+  gTraining.ReportDue = true;
+  gTraining.SettingsChanged = true;
+  // Back to the single station: the pile-up disperses.
+  if (!BandTrainerOn()) gTraining.Pile.clear();
+  ShowStatusNote(note);
+  // The noise follows at once.
+  TickTrainer();
+  return true;
+}

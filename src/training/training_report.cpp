@@ -1,0 +1,108 @@
+#include "training/training_report.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "logfile/mistakes_list.h"
+#include "platform/platform.h"
+#include "setup/setup_data.h"
+#include "shell/text_toolkit.h"
+#include "shell/text_util.h"
+#include "training/band_conditions.h"
+#include "training/simulator.h"
+#include "training/trainer_settings.h"
+#include "training/training_data.h"
+
+namespace {
+
+constexpr MonoNs kSecond = 1'000'000'000;
+constexpr MonoNs kTenMinutes = 600 * kSecond;
+constexpr int kBlue = 1, kYellow = 14, kWhite = 15;
+
+struct RunFigures {
+  int contacts = 0;
+  long long seconds = 0;
+  int minutes = 0;
+  int rate = 0;      // per hour over the run
+  int bestRate = 0;  // per hour in the best ten minutes
+  int callPercent = 0, exchangePercent = 0;
+};
+
+int Percent(int part, int whole) { return whole > 0 ? (200 * part + whole) / (2 * whole) : 0; }
+
+RunFigures Figures() {
+  const TrainingData& t = gTraining;
+  RunFigures f;
+  f.contacts = static_cast<int>(t.ContactTimes.size());
+  f.seconds = std::max<long long>(0, (Sys().clock->Now() - RunStart()) / kSecond);
+  f.minutes = static_cast<int>((f.seconds + 30) / 60);
+  f.rate = f.seconds > 0 ? static_cast<int>((f.contacts * 3600LL + f.seconds / 2) / f.seconds) : 0;
+  // The ten minutes from each contact on: the most contacts in any of them.
+  std::vector<MonoNs> times = t.ContactTimes;
+  std::sort(times.begin(), times.end());
+  int best = 0;
+  for (std::size_t i = 0, j = 0; i < times.size(); ++i) {
+    while (j < times.size() && times[j] - times[i] < kTenMinutes) ++j;
+    best = std::max(best, static_cast<int>(j - i));
+  }
+  f.bestRate = best * 6;
+  f.callPercent = Percent(t.CallMistakes, f.contacts);
+  f.exchangePercent = Percent(t.ExchangeMistakes, f.contacts);
+  return f;
+}
+
+std::string SettingsUsed(bool words) {
+  std::string s = words ? TrainerSettingsWords() : TrainerSettingsText(gTraining.Trainer);
+  if (gTraining.SettingsChanged) s += " (changed during the run)";
+  return s;
+}
+
+void ShowSummary(const RunFigures& f) {
+  const TrainingData& t = gTraining;
+  OpenWindow(10, 7, 71, 17, kBlue, kYellow);
+  DrawFrame(1, 1, 62, 11, kYellow);
+  Screen().TextColor(kWhite);
+  WriteAt(3, 2, "Training run " + t.RunStartText + " UTC, " + std::to_string(f.minutes) + " min");
+  WriteAt(3, 4,
+          std::to_string(f.contacts) + (f.contacts == 1 ? " contact" : " contacts") + ": " + std::to_string(f.rate) +
+              " per hour, best 10 minutes " + std::to_string(f.bestRate) + " per hour");
+  WriteAt(3, 5,
+          "Call mistakes " + std::to_string(t.CallMistakes) + " (" + std::to_string(f.callPercent) +
+              "%), exchange mistakes " + std::to_string(t.ExchangeMistakes) + " (" +
+              std::to_string(f.exchangePercent) + "%)");
+  WriteAt(3, 6, Cut(SettingsUsed(true), 58));
+  WriteAt(3, 7, "Stations " + SimSpeedRange() + " WpM");
+  WriteAt(3, 8, Cut("Added to the mistakes list " + MistakesListName(), 58));
+  Screen().TextColor(kYellow);
+  WriteAt(3, 10, "Any key to finish");
+}
+
+}  // namespace
+
+void NoteTrainingContact(bool callWrong, bool exchangeWrong) {
+  TrainingData& t = gTraining;
+  t.ContactTimes.push_back(Sys().clock->Now());
+  if (callWrong) ++t.CallMistakes;
+  if (exchangeWrong) ++t.ExchangeMistakes;
+}
+
+std::string TrainingRunLine() {
+  const TrainingData& t = gTraining;
+  const RunFigures f = Figures();
+  return "RUN " + t.RunStartText + " UTC, " + std::to_string(f.minutes) + " min: " + std::to_string(f.contacts) +
+         " QSOs, " + std::to_string(f.rate) + "/h, best 10 min " + std::to_string(f.bestRate) + "/h; call mistakes " +
+         std::to_string(t.CallMistakes) + " (" + std::to_string(f.callPercent) + "%), exchange mistakes " +
+         std::to_string(t.ExchangeMistakes) + " (" + std::to_string(f.exchangePercent) + "%); " + SettingsUsed(false) +
+         ", stations " + SimSpeedRange() + " WpM";
+}
+
+std::string FinishTrainingRun() {
+  if (Settings().operatingMode != kTraining || !gTraining.ReportDue) return {};
+  const std::string line = TrainingRunLine();
+  AppendToMistakesList(line);
+  ShowSummary(Figures());
+  if (ReadKey() == 0) ReadKey();
+  return "tamrod: training " + line + "\n";
+}
