@@ -46,15 +46,42 @@ struct Transmission {
   MonoNs delay = 0;
 };
 
+constexpr std::size_t kDepartedKept = 3;
+
 bool Taken(const std::string& call) {
   if (Working() && Worked().call == call) return true;
+  const auto& gone = gTraining.Departed;
+  if (std::find(gone.begin(), gone.end(), call) != gone.end()) return true;
   return std::any_of(Pile().begin(), Pile().end(), [&](const SimStationRecord& s) { return s.call == call; });
 }
 
-bool TooClose(int hz) {
-  auto near = [hz](const SimStationRecord& s) { return std::abs(s.toneHz - hz) < kPitchGapHz; };
-  if (Working() && near(Worked())) return true;
-  return std::any_of(Pile().begin(), Pile().end(), near);
+// The distance to the nearest pitch of another station on the band.
+int PitchRoom(int hz, const SimStationRecord* self) {
+  int room = 1000;
+  auto take = [&](const SimStationRecord& s) {
+    if (&s != self) room = std::min(room, std::abs(s.toneHz - hz));
+  };
+  if (Working()) take(Worked());
+  for (const SimStationRecord& s : Pile()) take(s);
+  return room;
+}
+
+// A pitch of the stations' range (300 to 699 Hz) at least kPitchGapHz from
+// every other station's, drawn evenly among those free; where no such pitch
+// is left (five callers and more), one as far from the others as any.
+int FreePitch(const SimStationRecord* self) {
+  std::vector<int> free;
+  int best = 300, bestRoom = -1;
+  for (int hz = 300; hz <= 699; ++hz) {
+    const int room = PitchRoom(hz, self);
+    if (room >= kPitchGapHz) free.push_back(hz);
+    if (room > bestRoom) {
+      bestRoom = room;
+      best = hz;
+    }
+  }
+  if (free.empty()) return best;
+  return free[static_cast<std::size_t>(Draw(static_cast<int>(free.size())))];
 }
 
 // The lowest voice no station on the band holds (the interference has its
@@ -85,7 +112,7 @@ void NewCaller() {
   if (call.empty() || Taken(call)) return;
   SimStationRecord st;
   FillSimStation(st, call);
-  for (int i = 0; i < 10 && TooClose(st.toneHz); ++i) st.toneHz = 300 + Draw(400);
+  if (PitchRoom(st.toneHz, nullptr) < kPitchGapHz) st.toneHz = FreePitch(nullptr);
   GiveBandTraits(st);
   Pile().push_back(st);
 }
@@ -141,7 +168,13 @@ void PileCalls(std::vector<Transmission>& out) {
     const int n = 1 + Draw(callers);
     for (int i = 0; i < n; ++i) NewCaller();
   } else {
-    std::erase_if(pile, [](const SimStationRecord& s) { return s.patience <= 0; });
+    std::erase_if(pile, [](const SimStationRecord& s) {
+      if (s.patience > 0) return false;
+      auto& gone = gTraining.Departed;
+      gone.push_back(s.call);
+      if (gone.size() > kDepartedKept) gone.erase(gone.begin());
+      return true;
+    });
     if (pile.size() > static_cast<std::size_t>(callers)) pile.resize(static_cast<std::size_t>(callers));
     const int room = callers - static_cast<int>(pile.size()) - (Working() ? 1 : 0);
     if (room > 0) {
@@ -185,11 +218,7 @@ bool CreateWorked() {
   CreateSimStation();
   if (Worked().call.empty()) return false;
   GiveBandTraits(Worked());
-  for (int i = 0; i < 10 && std::any_of(Pile().begin(), Pile().end(), [&](const SimStationRecord& s) {
-                              return std::abs(s.toneHz - Worked().toneHz) < kPitchGapHz;
-                            });
-       ++i)
-    Worked().toneHz = 300 + Draw(400);
+  if (PitchRoom(Worked().toneHz, &Worked()) < kPitchGapHz) Worked().toneHz = FreePitch(&Worked());
   return true;
 }
 
@@ -349,7 +378,7 @@ StationVoice StationSound(const SimStationRecord& st, int step, std::string_view
   return v;
 }
 
-double StationLevel() { return 0.16 * std::pow(10.0, -Draw(13) / 20.0); }
+double StationLevel() { return 0.12 * std::pow(10.0, -Draw(13) / 20.0); }
 
 void BandReply() {
   int& cwState = gKeyer.CwState;

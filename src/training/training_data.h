@@ -28,6 +28,8 @@ struct TrainingData {
 
   // The stations of a pile-up waiting to be worked (not the one worked).
   std::vector<SimStationRecord> Pile;
+  // The last stations that gave up calling: they do not come back at once.
+  std::vector<std::string> Departed;
   // The voices of the answer being played.
   std::vector<int> AnswerVoices;
   // The messages the keyer had sent when the trainer last listened.

@@ -4,6 +4,7 @@
 // text, with a blank for every word space.
 #pragma once
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -37,10 +38,23 @@ struct Heard {
   MonoNs unit = 0;   // the dot unit of its first character
 };
 
-// The transmissions at hz, sent with the dot units given.
-inline std::vector<Heard> Transmissions(const std::vector<FakeSpeaker::Event>& events, int hz,
-                                        const std::vector<MonoNs>& units) {
-  const std::vector<KeyDown> downs = ToneAt(events, hz);
+// The key-downs of the trainer's voices at hz as they sound: each voice's
+// keying from the moment it counts from, cut where it was stopped.
+inline std::vector<KeyDown> VoiceDowns(const std::vector<FakeSpeaker::VoiceRecord>& voices, int hz) {
+  std::vector<KeyDown> out;
+  for (const auto& r : voices) {
+    if (r.v.hz != hz) continue;
+    for (const auto& [down, up] : r.v.keyDowns) {
+      const MonoNs a = r.at + down, b = std::min(r.at + up, r.End());
+      if (a < b) out.push_back({a, b});
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const KeyDown& x, const KeyDown& y) { return x.start < y.start; });
+  return out;
+}
+
+// Key-downs read as transmissions, sent with the dot units given.
+inline std::vector<Heard> Transmissions(const std::vector<KeyDown>& downs, const std::vector<MonoNs>& units) {
   std::vector<Heard> out;
   if (downs.empty()) return out;
   const std::vector<Symbol> symbols = Decode(downs, units, std::numeric_limits<MonoNs>::max() / 2);
@@ -61,6 +75,16 @@ inline std::vector<Heard> Transmissions(const std::vector<FakeSpeaker::Event>& e
     }
   }
   return out;
+}
+
+// The transmissions at hz, sent with the dot units given.
+inline std::vector<Heard> Transmissions(const std::vector<FakeSpeaker::Event>& events, int hz,
+                                        const std::vector<MonoNs>& units) {
+  return Transmissions(ToneAt(events, hz), units);
+}
+inline std::vector<Heard> Transmissions(const std::vector<FakeSpeaker::VoiceRecord>& voices, int hz,
+                                        const std::vector<MonoNs>& units) {
+  return Transmissions(VoiceDowns(voices, hz), units);
 }
 
 inline std::vector<std::string> Texts(const std::vector<Heard>& heard) {

@@ -28,7 +28,7 @@ BandNoise::Section BandPass(int rate, double hz) {
 
 }  // namespace
 
-double NoiseRmsDbfs(int level) { return -54.0 + 3.0 * std::clamp(level, 1, 9); }
+double NoiseRmsDbfs(int level) { return -57.0 + 3.0 * std::clamp(level, 1, 9); }
 
 double BandNoise::Section::Next(double x) {
   const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;

@@ -10,7 +10,8 @@
 #include "platform/real/sound_mixer.h"
 
 // The noise's strength at a level 1..9 as RMS in dB below full scale:
-// -51 dBFS at 1 to -27 dBFS at 9. (Level 0 is silence.)
+// -54 dBFS at 1 (a faint hiss) to -30 dBFS at 9 (weak stations about as
+// strong as the noise in the filter). Level 0 is silence.
 double NoiseRmsDbfs(int level);
 
 class BandNoise : public SoundSource {
