@@ -3,9 +3,16 @@
 // stretches, libcw's receiver turns their edges into characters. Prints the
 // text, the pitch and the dot length as key=value lines.
 //
-// Usage: cw_wav_decode [--wpm N] file.wav
-//   --wpm N  receive at N words per minute (PARIS) instead of the speed
-//            measured from the element lengths.
+// Usage: cw_wav_decode [--wpm N] [--band HZ] [--tones] file.wav
+//   --wpm N    receive at N words per minute (PARIS) instead of the speed
+//              measured from the element lengths.
+//   --band HZ  listen to one station of several: the recording is first
+//              put through a narrow filter (about 40 Hz wide) around HZ.
+//   --tones    also list the pitches of the tones heard (tones=HZ,HZ,...),
+//              strongest first, as an operator hears the stations of a
+//              pile-up apart.
+// Besides the text it prints the recording's level: rms_dbfs, max_abs and
+// clipped (samples at full scale).
 #include <libcw2.h>
 
 #include <sys/time.h>
@@ -200,6 +207,85 @@ double DotLength(const std::vector<Mark>& marks) {
   return units > 0 ? total / units : guess;
 }
 
+// A filter of the receiver around hz: the recording moved down to 0 Hz,
+// smoothed by three running means of 13.6 ms (a bell of about 40 Hz
+// width at -6 dB, 40 dB down 60 Hz away), and moved back up. The means are
+// centred, so the keying keeps its moments.
+std::vector<std::int16_t> BandPass(const std::vector<std::int16_t>& s, int rate, double hz) {
+  const std::size_t n = s.size();
+  const std::size_t len = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(0.0136 * rate)));
+  const double w = 2 * M_PI * hz / rate;
+  std::vector<double> re(n), im(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    re[i] = s[i] * std::cos(w * static_cast<double>(i));
+    im[i] = -s[i] * std::sin(w * static_cast<double>(i));
+  }
+  auto smooth = [&](std::vector<double>& v) {
+    std::vector<double> out(n, 0.0);
+    double sum = 0;
+    const std::size_t half = len / 2;
+    for (std::size_t i = 0; i < n + half; ++i) {
+      if (i < n) sum += v[i];
+      if (i >= len && i - len < n) sum -= v[i - len];
+      if (i >= half) out[i - half] = sum / static_cast<double>(len);
+    }
+    v.swap(out);
+  };
+  for (int k = 0; k < 3; ++k) {
+    smooth(re);
+    smooth(im);
+  }
+  std::vector<std::int16_t> out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double v = 2 * (re[i] * std::cos(w * static_cast<double>(i)) - im[i] * std::sin(w * static_cast<double>(i)));
+    out[i] = static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+  }
+  return out;
+}
+
+// The pitches of the tones in the recording (250 to 900 Hz), strongest
+// first: peaks of its spectrum that stand well above the noise and apart
+// from stronger ones by 35 Hz or more.
+std::vector<double> Tones(const std::vector<std::int16_t>& s, int rate) {
+  // The power summed over quarter seconds, so that a tone's line is 8 Hz
+  // wide and no step of the scan can miss it.
+  const std::size_t frame = static_cast<std::size_t>(rate / 4);
+  std::vector<std::pair<double, double>> power;  // Hz, power
+  for (double hz = 250; hz <= 900; hz += 2) {
+    const double c = 2 * std::cos(2 * M_PI * hz / rate);
+    double sum = 0;
+    for (std::size_t at = 0; at + frame <= s.size(); at += frame) {
+      double s1 = 0, s2 = 0;
+      for (std::size_t i = at; i < at + frame; ++i) {
+        const double s0 = s[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+      }
+      sum += s1 * s1 + s2 * s2 - c * s1 * s2;
+    }
+    power.push_back({hz, sum});
+  }
+  std::vector<double> sorted;
+  for (const auto& p : power) sorted.push_back(p.second);
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2], strongest = sorted.back();
+  std::vector<std::pair<double, double>> peaks;
+  for (std::size_t i = 1; i + 1 < power.size(); ++i) {
+    const double a = power[i - 1].second, b = power[i].second, c = power[i + 1].second;
+    if (b < a || b < c || b < 0.02 * strongest || b < 10 * median) continue;
+    // The top of the line between the scan's steps.
+    const double shift = a - 2 * b + c != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
+    peaks.push_back({power[i].first + 2 * std::clamp(shift, -0.5, 0.5), b});
+  }
+  std::sort(peaks.begin(), peaks.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<double> out;
+  for (const auto& [hz, p] : peaks) {
+    (void)p;
+    if (std::none_of(out.begin(), out.end(), [hz](double o) { return std::abs(o - hz) < 35; })) out.push_back(hz);
+  }
+  return out;
+}
+
 timeval At(double sample, int rate) {
   // Counted from a base well above zero: the receiver treats its times as
   // wall-clock stamps.
@@ -211,7 +297,7 @@ timeval At(double sample, int rate) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: cw_wav_decode [--wpm N] file.wav\n");
+  std::fprintf(stderr, "usage: cw_wav_decode [--wpm N] [--band HZ] [--tones] file.wav\n");
   return 2;
 }
 
@@ -219,9 +305,16 @@ int Usage() {
 
 int main(int argc, char** argv) {
   int wpm = 0;
+  double band = 0;
+  bool tones = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--wpm") == 0 && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--tones") == 0) {
+      tones = true;
+    } else if (std::strcmp(argv[i], "--band") == 0 && i + 1 < argc) {
+      band = std::atof(argv[++i]);
+      if (band < 100 || band > 3000) return Usage();
+    } else if (std::strcmp(argv[i], "--wpm") == 0 && i + 1 < argc) {
       wpm = std::atoi(argv[++i]);
       if (wpm < CW_SPEED_MIN || wpm > CW_SPEED_MAX) return Usage();
     } else if (argv[i][0] == '-' || path) {
@@ -238,6 +331,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cw_wav_decode: %s: %s\n", path, error.c_str());
     return 1;
   }
+  {
+    double sum = 0;
+    int maxAbs = 0;
+    long clipped = 0;
+    for (std::int16_t x : wav.samples) {
+      sum += static_cast<double>(x) * x;
+      maxAbs = std::max(maxAbs, std::abs(static_cast<int>(x)));
+      clipped += x >= 32767 || x <= -32767;
+    }
+    const double rms = wav.samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(wav.samples.size())) / 32768.0;
+    std::printf("rms_dbfs=%.2f\nmax_abs=%d\nclipped=%ld\n", rms > 0 ? 20 * std::log10(rms) : -200.0, maxAbs, clipped);
+  }
+  if (tones) {
+    std::string list;
+    for (double hz : Tones(wav.samples, wav.rate)) list += (list.empty() ? "" : ",") + std::to_string(std::lround(hz));
+    std::printf("tones=%s\n", list.c_str());
+  }
+  if (band > 0) wav.samples = BandPass(wav.samples, wav.rate, band);
   double peak = 0;
   std::vector<Mark> marks = FindMarks(wav.samples, wav.rate, &peak);
   // Shorter than a millisecond is a click, not a key-down.
