@@ -7,22 +7,15 @@
 #include <string_view>
 
 #include "platform/rig_ini.h"
-
-namespace {
-bool Printable(const std::string& s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
-  return true;
-}
-}  // namespace
+#include "platform/setting_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const RigIni r = ParseRigIni(std::string_view(reinterpret_cast<const char*>(data), size));
   const RigSettings& s = r.settings;
   if (r.hasModel != (s.model > 0) || s.speed < 0 || s.pollMs < kRigPollMinMs || s.pollMs > kRigPollMaxMs) std::abort();
-  if (!Printable(s.device)) std::abort();
+  if (HasControlBytes(s.device)) std::abort();
   for (const std::string& notice : r.notices)
-    if (notice.rfind("Rig.ini ", 0) != 0 || notice.size() > 100 || !Printable(notice)) std::abort();
+    if (notice.rfind("Rig.ini ", 0) != 0 || notice.size() > 100 || HasControlBytes(notice)) std::abort();
   if (!r.hasModel && r.notices.empty()) std::abort();
   return 0;
 }

@@ -46,6 +46,15 @@ on_exit_rig() {
 trap on_exit_rig EXIT
 rig() { rigctl -m 2 -r "127.0.0.1:$port" "$@"; }
 rig_frequency() { rig f 2>/dev/null | head -n 1; }
+# Up to 5 s until the rig is on $1 Hz (a band step tuned it).
+wait_rig_frequency() {
+  local i
+  for i in $(seq 1 50); do
+    [ "$(rig_frequency)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$2 did not tune the rig to $1 Hz: $(rig_frequency)"
+}
 
 cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
 # CW, OPERATING, 14 MHz, no keying port; the log's header completes the
@@ -64,13 +73,7 @@ start_tamrod() {
   new_session run 80 25 \
     "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$bin'; echo \$? > '$work/exit'; sleep 60" ||
     fail "tmux did not start"
-  wait_for "kB of free memory"
-  keys Space
-  wait_for "TEST"
-  keys C-j
-  wait_for "for previous setup"
-  keys C-j
-  wait_for "OK? (Y/N)"
+  previous_setup_form
 }
 # The band label of the entry line and the frequency below it.
 band_label() {
@@ -128,19 +131,11 @@ screen | sed -n 7p | grep -qE "14 +1 +31 +120" || fail "the contact does not sco
 # Alt+V: to 7 MHz, where the rig was last; Alt+B back to 14025 kHz.
 keys M-v
 wait_band "7  "
-for i in $(seq 1 50); do
-  [ "$(rig_frequency)" = "7012000" ] && break
-  sleep 0.1
-done
-[ "$(rig_frequency)" = "7012000" ] || fail "Alt+V did not tune the rig to 7012 kHz: $(rig_frequency)"
+wait_rig_frequency 7012000 Alt+V
 wait_for "7012.0 kHz"
 keys M-b
 wait_band "14 "
-for i in $(seq 1 50); do
-  [ "$(rig_frequency)" = "14025000" ] && break
-  sleep 0.1
-done
-[ "$(rig_frequency)" = "14025000" ] || fail "Alt+B did not tune the rig back to 14025 kHz: $(rig_frequency)"
+wait_rig_frequency 14025000 Alt+B
 
 # rigctld stopped: every key typed is echoed at once, and the line says the
 # rig does not answer; continued, the frequency is back.

@@ -126,8 +126,8 @@ setup_cw_station() { setup_station cw; }
 
 # From the free-memory screen through the previous setup (Tamrod.ini and the
 # log's header complete it) to the main screen: Ctrl+Enter at the title and
-# at the call, then "y".
-previous_setup() {
+# at the call, then "y". previous_setup_form stops at the final question.
+previous_setup_form() {
   wait_for "kB of free memory"
   keys Space
   wait_for "TEST"
@@ -135,6 +135,9 @@ previous_setup() {
   wait_for "for previous setup"
   keys C-j
   wait_for "OK? (Y/N)"
+}
+previous_setup() {
+  previous_setup_form
   keys y
   wait_for "Final score"
 }
