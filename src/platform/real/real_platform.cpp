@@ -15,9 +15,14 @@ RealPlatform* gRunning = nullptr;
 
 // The screen shows box drawing and Cyrillic through the locale's wide
 // characters; a plain C locale is taken as UTF-8, as terminals are today.
+// Numbers stay in the C locale: the program writes them itself, and
+// Hamlib, which switches LC_NUMERIC to "C" around its calls on the rig's
+// thread and then restores the name it read before, would restore a name
+// that the switch has already freed unless that name is the built-in "C".
 void UseUtf8Locale() {
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 [[noreturn]] void OnTerminate() {
