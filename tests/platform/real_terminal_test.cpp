@@ -197,14 +197,24 @@ TEST_F(RealTerminal, ClosingGivesTheTtyItsModesBack) {
 
 // In its normal keypad mode tmux sends the keypad's Enter as LF, which is
 // Ctrl+Enter here (log without sending); in application mode it sends
-// ESC O M, plain Enter. The mode is left again on the way out.
-TEST_F(RealTerminal, KeypadInApplicationModeWhileOpen) {
-  screen_.Write("x");
-  keyboard_.KeyPressed();
-  EXPECT_TRUE(Shows("\x1b="));  // smkx of xterm
-  const std::size_t mark = OutputSize();
-  terminal_.Close();
-  EXPECT_TRUE(Shows("\x1b>", mark));  // rmkx
+// ESC O M, plain Enter. The mode is asked for with the standard escape also
+// where the terminal description has no keypad string (TERM=linux, which
+// people use inside tmux too), and left again on the way out.
+TEST_F(RealTerminal, KeypadInApplicationModeWhileOpenWhateverTheTerminalType) {
+  for (const char* type : {"xterm-256color", "linux", "vt100"}) {
+    SCOPED_TRACE(type);
+    std::size_t mark = OutputSize();
+    terminal_.Close();
+    std::string error;
+    ASSERT_TRUE(terminal_.Open(slave_, slave_, &error, type)) << error;
+    screen_.Write("x");
+    keyboard_.KeyPressed();
+    EXPECT_TRUE(Shows("\x1b=", mark));
+    mark = OutputSize();
+    terminal_.Close();
+    EXPECT_TRUE(Shows("\x1b>", mark));
+    ASSERT_TRUE(terminal_.Open(slave_, slave_, &error, "xterm-256color")) << error;
+  }
 }
 
 // Ctrl+Enter (log without sending) reaches the program only as an escape

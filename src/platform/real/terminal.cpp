@@ -96,6 +96,10 @@ void AppendCapability(const char* name) {
 // xterm's modifyOtherKeys, level 1, and back to the terminal's default.
 constexpr const char* kModifiedKeysOn = "\x1b[>4;1m";
 constexpr const char* kModifiedKeysOff = "\x1b[>4m";
+// The keypad's application and numeric modes (DECKPAM, DECKPNM), which
+// every VT100-like terminal knows whatever its description says.
+constexpr const char* kKeypadApplication = "\x1b=";
+constexpr const char* kKeypadNumeric = "\x1b>";
 
 void WriteAll(int fd, const char* s) {
   std::size_t n = std::strlen(s);
@@ -212,12 +216,17 @@ bool Terminal::Open(int inFd, int outFd, std::string* error, const char* termTyp
   AppendCapability("op");
   AppendCapability("cnorm");
   AppendCapability("rmkx");
+  AppendText(kKeypadNumeric);
   AppendCapability("rmcup");
 
   // Most terminals send Ctrl+Enter as a plain Enter; with xterm's
   // modifyOtherKeys (which tmux honours when its extended-keys option is on)
   // it comes as an escape sequence of its own. Terminals that do not know
   // the request ignore it; the Linux console is not asked at all.
+  // A description without a keypad string (TERM=linux, also inside tmux)
+  // leaves the keypad numeric, and its Enter comes as LF: Ctrl+Enter, which
+  // logs without sending. The standard escape asks for it in any case.
+  WriteAll(outFd, kKeypadApplication);
   askedForModifiedKeys_ = std::strncmp(termname(), "linux", 5) != 0;
   if (askedForModifiedKeys_) {
     WriteAll(outFd, kModifiedKeysOn);
@@ -277,6 +286,7 @@ void Terminal::Close() {
   gActive = 0;
   set_term(screen_);
   endwin();
+  WriteAll(outFd_, kKeypadNumeric);
   if (askedForModifiedKeys_) WriteAll(outFd_, kModifiedKeysOff);
   RestoreModes(gSavedIn, TCSADRAIN);
   RestoreModes(gSavedOut, TCSADRAIN);
