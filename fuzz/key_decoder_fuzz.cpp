@@ -1,6 +1,7 @@
-// The key decoder on any bytes: every 0 it gives is followed by a scan code,
-// nothing stays pending once the timeout has passed, and the codes do not
-// depend on how the bytes were split into reads.
+// The key decoder on any bytes: every 0 it gives is followed by a scan code
+// (also as a sending program gets the keys), nothing stays pending once the
+// timeout has passed, and the codes do not depend on how the bytes were
+// split into reads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (whole.Deadline()) std::abort();
   const auto once = Drain(whole);
   CheckWellFormed(once);
+
+  KeyDecoder watched;
+  watched.Feed(bytes, 0);
+  watched.Expire(KeyDecoder::kEscTimeoutNs);
+  std::vector<std::uint8_t> sending;
+  while (watched.HasKey()) {
+    const std::vector<std::uint8_t> codes = watched.PopKey().Deliver(true, false);
+    sending.insert(sending.end(), codes.begin(), codes.end());
+  }
+  CheckWellFormed(sending);
 
   // The same bytes in reads of 1..7 bytes, all within the timeout.
   KeyDecoder split;

@@ -62,6 +62,7 @@ void PauseKey() {
 }  // namespace
 
 void RunAutoCq() {
+  const StopWatch stop;
   gKeyer.AutoCqRunning = true;
   SetCqMode(true);
   ShowAuto(15);
@@ -76,6 +77,8 @@ void RunAutoCq() {
     for (int i = 0; i < kPauseSteps && !gQso.StopFlag; ++i) {
       DelayPolled(gKeyer.AutoCqStepUnits, &PauseKey);
       ClockTick();
+      // Calling on unseen, the operator could not tell it was still going.
+      if (Sys().keyboard->ScreenHidden()) gQso.StopFlag = true;
     }
   }
   gKeyer.AutoCqRunning = false;

@@ -82,6 +82,7 @@ bool ExtendedKey(std::uint8_t scan) {
 }  // namespace
 
 void RunKeyboardSender() {
+  const StopWatch stop;
   WritePort(gKeyer.TransmitByte);
   ShowSenderMode(true);
   ReturnToEntryField();

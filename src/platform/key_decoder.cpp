@@ -2,6 +2,7 @@
 
 #include "platform/cp866.h"
 #include "platform/key_sequences.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -258,9 +259,18 @@ std::size_t ParseUtf8(std::string_view b, std::size_t start, int mods, bool expi
   return start + need;
 }
 
+// One key from ParseOne: its codes, and for a key after an Esc prefix the
+// key on its own.
+struct KeyOut {
+  Codes codes;
+  bool joined = false;
+  Codes alone;
+};
+
 // Decodes one key from the front of b; returns the bytes used, 0 when b is
 // the beginning of something longer (never 0 once expired).
-std::size_t ParseOne(std::string_view b, bool expired, Codes& q) {
+std::size_t ParseOne(std::string_view b, bool expired, KeyOut& out) {
+  Codes& q = out.codes;
   const auto c0 = static_cast<unsigned char>(b[0]);
   if (c0 != kEscByte) {
     if (c0 < 0x80) {
@@ -275,8 +285,16 @@ std::size_t ParseOne(std::string_view b, bool expired, Codes& q) {
     return 1;
   }
   const auto c1 = static_cast<unsigned char>(b[1]);
-  if (c1 == '[') return ParseCsi(b, 2, 0, expired, q);
-  if (c1 == 'O') return ParseSs3(b, 2, 0, expired, q);
+  if (c1 == '[' || c1 == 'O') {
+    const std::size_t n = c1 == '[' ? ParseCsi(b, 2, 0, expired, q) : ParseSs3(b, 2, 0, expired, q);
+    // ESC [ or ESC O and nothing after it: Alt with that character, or Esc
+    // and the character.
+    if (n == 2 && !q.empty()) {
+      out.joined = true;
+      MapRawByte(c1, out.alone);
+    }
+    return n;
+  }
   if (c1 == kEscByte) {
     // ESC ESC [ ... is a key with Alt (rxvt); otherwise two presses of Esc.
     if (b.size() == 2) {
@@ -284,27 +302,52 @@ std::size_t ParseOne(std::string_view b, bool expired, Codes& q) {
       q.push_back(27);
       return 1;
     }
-    if (b[2] == '[') return ParseCsi(b, 3, kAlt, expired, q);
-    if (b[2] == 'O') return ParseSs3(b, 3, kAlt, expired, q);
+    if (b[2] == '[' || b[2] == 'O') {
+      const bool csi = b[2] == '[';
+      const std::size_t n = csi ? ParseCsi(b, 3, kAlt, expired, q) : ParseSs3(b, 3, kAlt, expired, q);
+      // A whole sequence after the Esc (not the first Esc given back on its
+      // own, nor an unfinished one).
+      if (n > 3) {
+        out.joined = true;
+        csi ? ParseCsi(b, 3, 0, true, out.alone) : ParseSs3(b, 3, 0, true, out.alone);
+      }
+      return n;
+    }
     q.push_back(27);
     return 1;
   }
+  out.joined = true;
   if (c1 < 0x80) {
     MapAltByte(c1, q);
+    MapRawByte(c1, out.alone);
     return 2;
   }
-  return ParseUtf8(b, 1, kAlt, expired, q);
+  const std::size_t n = ParseUtf8(b, 1, kAlt, expired, q);
+  if (n > 0) ParseUtf8(b, 1, 0, expired, out.alone);
+  return n;
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> DecodedKey::Deliver(bool watchStop, bool hidden) const {
+  const bool esc = escJoined || (codes.size() == 1 && codes[0] == key::kEsc);
+  if (hidden) return watchStop && esc ? std::vector<std::uint8_t>{key::kEsc} : std::vector<std::uint8_t>{};
+  if (!watchStop || !escJoined) return codes;
+  std::vector<std::uint8_t> out{key::kEsc};
+  out.insert(out.end(), alone.begin(), alone.end());
+  return out;
+}
 
 void KeyDecoder::Decode(bool expired) {
   std::size_t pos = 0;
   const std::string_view all(pending_);
   while (pos < all.size()) {
-    const std::size_t n = ParseOne(all.substr(pos), expired, codes_);
+    KeyOut out;
+    const std::size_t n = ParseOne(all.substr(pos), expired, out);
     if (n == 0) break;
     pos += n;
+    if (out.codes.empty() && !out.joined) continue;
+    keys_.push_back(DecodedKey{{out.codes.begin(), out.codes.end()}, out.joined, {out.alone.begin(), out.alone.end()}});
   }
   pending_.erase(0, pos);
   if (pending_.size() > kMaxPending) pending_.clear();
@@ -327,14 +370,32 @@ std::optional<MonoNs> KeyDecoder::Deadline() const {
   return lastByteAt_ + kEscTimeoutNs;
 }
 
+DecodedKey KeyDecoder::PopKey() {
+  if (keys_.empty()) return {};
+  DecodedKey k = std::move(keys_.front());
+  keys_.pop_front();
+  frontCodesTaken_ = 0;
+  return k;
+}
+
+bool KeyDecoder::HasCode() const {
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i].codes.size() > (i == 0 ? frontCodesTaken_ : 0)) return true;
+  }
+  return false;
+}
+
 std::uint8_t KeyDecoder::PopCode() {
-  if (codes_.empty()) return 0;
-  const std::uint8_t c = codes_.front();
-  codes_.pop_front();
+  // A key without codes (a combination DOS cannot give) is skipped.
+  while (!keys_.empty() && frontCodesTaken_ >= keys_.front().codes.size()) PopKey();
+  if (keys_.empty()) return 0;
+  const std::uint8_t c = keys_.front().codes[frontCodesTaken_++];
+  if (frontCodesTaken_ >= keys_.front().codes.size()) PopKey();
   return c;
 }
 
 void KeyDecoder::Clear() {
-  codes_.clear();
+  keys_.clear();
+  frontCodesTaken_ = 0;
   pending_.clear();
 }

@@ -6,6 +6,13 @@
 // until a short time has passed with nothing following; the decoder then
 // holds the bytes and names the deadline by which the caller should call
 // Expire (or feed more bytes).
+//
+// Terminals send Alt+key as Esc followed by the key (the Meta prefix), and
+// the same bytes come when Esc and then the key are pressed quickly, or two
+// keystrokes arrive together (over SSH, or from tmux, which joins them
+// itself). Such a key is decoded as Alt+key and marked as joined, with the
+// key on its own beside it, so that while the program sends the Esc, its
+// STOP key, is not lost in it.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +20,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
+
+// One key as the decoder made it out.
+struct DecodedKey {
+  // What the program reads: a character, or 0 and a scan code; empty for a
+  // combination DOS has no code for.
+  std::vector<std::uint8_t> codes;
+  // It came after an Esc prefix (codes are its Alt form), which may as well
+  // have been Esc pressed before the key: `alone` is the key without it.
+  bool escJoined = false;
+  std::vector<std::uint8_t> alone;
+
+  // The codes the program gets. While the program watches for its STOP key
+  // (it sends), a joined key is Esc and then the key alone. While the
+  // screen is hidden keys are dropped, but a watched Esc (alone or joined)
+  // still comes, without the key after it.
+  std::vector<std::uint8_t> Deliver(bool watchStop, bool hidden) const;
+};
 
 class KeyDecoder {
  public:
@@ -31,9 +56,13 @@ class KeyDecoder {
   // When pending bytes must be settled, if any are pending.
   std::optional<MonoNs> Deadline() const;
 
-  bool HasCode() const { return !codes_.empty(); }
+  bool HasKey() const { return !keys_.empty(); }
+  DecodedKey PopKey();
+  // The decoded keys as plain codes, each in its Alt form (what the program
+  // reads when it is not sending).
+  bool HasCode() const;
   std::uint8_t PopCode();
-  // Drops the decoded codes and anything pending.
+  // Drops the decoded keys and anything pending.
   void Clear();
 
  private:
@@ -41,5 +70,6 @@ class KeyDecoder {
 
   std::string pending_;
   MonoNs lastByteAt_ = 0;
-  std::deque<std::uint8_t> codes_;
+  std::deque<DecodedKey> keys_;
+  std::size_t frontCodesTaken_ = 0;  // of keys_.front(), by PopCode
 };

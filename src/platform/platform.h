@@ -38,6 +38,15 @@ class Keyboard {
   virtual bool WaitKeyUntil(MonoNs deadline) = 0;
   // Blocks for one code: a character, or 0 followed by a scan code.
   virtual std::uint8_t ReadKey() = 0;
+  // While on (the program sends: a message, the automatic CQ, the keyboard
+  // sender, a simulated station), Esc, the STOP key, is never lost: an Esc
+  // the terminal joined to the key after it (which makes it Alt+key) comes
+  // as Esc and then the key on its own, and Esc comes through while the
+  // screen is hidden. Returns the setting before.
+  virtual bool WatchForStop(bool /*on*/) { return false; }
+  // The screen cannot be seen (the terminal is smaller than 80 x 25); keys
+  // typed meanwhile are dropped, but for a watched Esc.
+  virtual bool ScreenHidden() { return false; }
 };
 
 class Clock {
@@ -293,5 +302,16 @@ HeapBudget& Heap();
 [[noreturn]] void FatalError(const std::string& message);
 std::uint8_t ReadKey();
 bool KeyPressed();
+// Watches for the STOP key while it lives (Keyboard::WatchForStop).
+class StopWatch {
+ public:
+  StopWatch() : before_(Sys().keyboard->WatchForStop(true)) {}
+  ~StopWatch() { Sys().keyboard->WatchForStop(before_); }
+  StopWatch(const StopWatch&) = delete;
+  StopWatch& operator=(const StopWatch&) = delete;
+
+ private:
+  bool before_;
+};
 // Waits the given number of milliseconds (deadline on the monotonic clock).
 void DelayMs(int ms);

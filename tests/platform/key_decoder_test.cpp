@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/keys.h"
@@ -20,6 +22,10 @@ struct Case {
   const char* key;
   std::string bytes;
   Codes codes;
+  // What the program gets while it sends, where that differs: an Esc the
+  // terminal joined to the key after it (the Meta prefix) is given back as
+  // Esc, its STOP key, and then the key on its own.
+  Codes sending = {};
 };
 
 // What each terminal sends for a key, and the DOS codes the program must get.
@@ -71,14 +77,14 @@ const std::vector<Case> kCases = {
     {"xterm", "Ins", "\x1b[2~", X(key::kIns)},
     {"xterm", "Del", "\x1b[3~", X(key::kDel)},
     {"xterm", "Shift+Tab", "\x1b[Z", X(key::kShiftTab)},
-    {"xterm", "Alt+x", "\x1bx", X(key::kAltX)},
-    {"xterm", "Alt+Shift+X", "\x1bX", X(key::kAltX)},
-    {"xterm", "Alt+q", "\x1bq", X(key::kAltQ)},
-    {"xterm", "Alt+1", "\x1b" "1", X(key::kAlt1)},
-    {"xterm", "Alt+9", "\x1b" "9", X(key::kAlt9)},
-    {"xterm", "Alt+0", "\x1b" "0", X(key::kAlt0)},
-    {"xterm", "Alt+Enter", "\x1b\r", X(28)},
-    {"xterm", "Alt+Backspace", "\x1b\x7f", X(14)},
+    {"xterm", "Alt+x", "\x1bx", X(key::kAltX), {key::kEsc, 'x'}},
+    {"xterm", "Alt+Shift+X", "\x1bX", X(key::kAltX), {key::kEsc, 'X'}},
+    {"xterm", "Alt+q", "\x1bq", X(key::kAltQ), {key::kEsc, 'q'}},
+    {"xterm", "Alt+1", "\x1b" "1", X(key::kAlt1), {key::kEsc, '1'}},
+    {"xterm", "Alt+9", "\x1b" "9", X(key::kAlt9), {key::kEsc, '9'}},
+    {"xterm", "Alt+0", "\x1b" "0", X(key::kAlt0), {key::kEsc, '0'}},
+    {"xterm", "Alt+Enter", "\x1b\r", X(28), {key::kEsc, key::kEnter}},
+    {"xterm", "Alt+Backspace", "\x1b\x7f", X(14), {key::kEsc, key::kBackspace}},
     {"xterm", "Ctrl+Enter, modifyOtherKeys", "\x1b[27;5;13~", C(key::kCtrlEnter)},
     {"xterm", "Ctrl+Enter as Ctrl+J", "\n", C(key::kCtrlEnter)},
     {"xterm", "Enter", "\r", C(key::kEnter)},
@@ -109,7 +115,7 @@ const std::vector<Case> kCases = {
     {"tmux", "Ins", "\x1b[2~", X(key::kIns)},
     {"tmux", "Del", "\x1b[3~", X(key::kDel)},
     {"tmux", "Shift+Tab", "\x1b[Z", X(key::kShiftTab)},
-    {"tmux", "Alt+X", "\x1bx", X(key::kAltX)},
+    {"tmux", "Alt+X", "\x1bx", X(key::kAltX), {key::kEsc, 'x'}},
     {"tmux", "Enter", "\r", C(key::kEnter)},
     {"tmux", "Ctrl+J", "\n", C(key::kCtrlEnter)},
 
@@ -138,8 +144,8 @@ const std::vector<Case> kCases = {
     {"rxvt", "Ctrl+PgDn", "\x1b[6^", X(key::kCtrlPgDn)},
     {"rxvt", "Ctrl+Home", "\x1b[7^", X(key::kCtrlHome)},
     {"rxvt", "Shift+F11", "\x1b[23$", X(135)},
-    {"rxvt", "Alt+F1 (ESC before the key)", "\x1b\x1b[11~", X(key::kAltF1)},
-    {"rxvt", "Alt+F9", "\x1b\x1b[20~", X(key::kAltF9)},
+    {"rxvt", "Alt+F1 (ESC before the key)", "\x1b\x1b[11~", X(key::kAltF1), {key::kEsc, 0, key::F(1)}},
+    {"rxvt", "Alt+F9", "\x1b\x1b[20~", X(key::kAltF9), {key::kEsc, 0, key::F(9)}},
     {"rxvt", "Ctrl+Left", "\x1bOd", X(key::kCtrlLeft)},
     {"rxvt", "Shift+Up is Up", "\x1b[a", X(key::kUp)},
 
@@ -171,9 +177,9 @@ const std::vector<Case> kCases = {
     {"utf8", "euro sign is not", "€", kNothing},
     {"utf8", "a-umlaut is not", "ä", kNothing},
     {"utf8", "emoji is not", "\xF0\x9F\x98\x80", kNothing},
-    {"utf8", "Alt+Ch is Alt+X", "\x1bч", X(key::kAltX)},
-    {"utf8", "Alt+Shift+Ch is Alt+X", "\x1bЧ", X(key::kAltX)},
-    {"utf8", "Alt+Yo is Alt+backquote", "\x1bё", X(41)},
+    {"utf8", "Alt+Ch is Alt+X", "\x1bч", X(key::kAltX), {key::kEsc, 0xE7}},
+    {"utf8", "Alt+Shift+Ch is Alt+X", "\x1bЧ", X(key::kAltX), {key::kEsc, 0x97}},
+    {"utf8", "Alt+Yo is Alt+backquote", "\x1bё", X(41), {key::kEsc, 0xF1}},
     {"utf8", "stray continuation byte", "\x80" "a", C('a')},
     {"utf8", "invalid byte", "\xFF" "a", C('a')},
     {"utf8", "broken sequence keeps the next byte", "\xD0(", C('(')},
@@ -186,13 +192,13 @@ const std::vector<Case> kCases = {
     {"unknown", "too many parameters", "\x1b[1;2;3;4;5Az", C('z')},
     {"unknown", "intermediate byte", "\x1b[1 qz", C('z')},
     {"unknown", "unknown SS3 final", "\x1bOzz", C('z')},
-    {"unknown", "Ctrl+Alt+A counts as Alt+A", "\x1b\x01", X(key::kAltA)},
+    {"unknown", "Ctrl+Alt+A counts as Alt+A", "\x1b\x01", X(key::kAltA), {key::kEsc, 1}},
     {"unknown", "Alt with a key DOS has no code for", "\x1b[1;3Ez", C('z')},
     {"unknown", "broken off by a control byte", "\x1b[1;\x03", C(key::kCtrlC)},
     {"unknown", "broken off by another sequence", "\x1b[1\x1b[A", X(key::kUp)},
     {"unknown", "huge number", "\x1b[99999999999999999~z", C('z')},
     {"unknown", "two keys in one read", "\x1b[A\x1bOB", {0, key::kUp, 0, key::kDown}},
-    {"unknown", "Esc, then Alt+X", "\x1b\x1bx", {key::kEsc, 0, key::kAltX}},
+    {"unknown", "Esc, then Alt+X", "\x1b\x1bx", {key::kEsc, 0, key::kAltX}, {key::kEsc, key::kEsc, 'x'}},
 };
 
 // Feeds bytes in one read at t=0, then lets the Esc timeout pass.
@@ -243,6 +249,34 @@ TEST(KeyDecoder, TheWholeTableInOneReadDecodesKeyByKey) {
   EXPECT_EQ(DecodeAtOnce(all), expected);
 }
 
+// While the program sends, a key made Alt by an Esc before it (which the
+// same bytes give for Esc and then the key) is Esc and the key alone; keys
+// made Alt inside their sequence (xterm's ESC [ 1 ; 3 P, kitty's CSI u) are
+// not. While the screen is hidden only a watched Esc comes through.
+TEST(KeyDecoder, WhileSendingAJoinedEscIsGivenBackAsEsc) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.terminal) + ": " + c.key);
+    KeyDecoder d;
+    d.Feed(c.bytes, 0);
+    d.Expire(KeyDecoder::kEscTimeoutNs);
+    Codes sending, normal, hidden, hiddenIdle;
+    while (d.HasKey()) {
+      const DecodedKey k = d.PopKey();
+      for (const auto& [out, watch, hide] : {std::tuple{&sending, true, false}, std::tuple{&normal, false, false},
+                                             std::tuple{&hidden, true, true}, std::tuple{&hiddenIdle, false, true}}) {
+        const Codes got = k.Deliver(watch, hide);
+        out->insert(out->end(), got.begin(), got.end());
+      }
+    }
+    EXPECT_EQ(normal, c.codes);
+    EXPECT_EQ(sending, c.sending.empty() ? c.codes : c.sending);
+    // Hidden, every Esc of what the sending program gets comes, and nothing
+    // else; nothing at all when it does not send.
+    EXPECT_EQ(hidden, Codes(static_cast<std::size_t>(std::count(sending.begin(), sending.end(), key::kEsc)), key::kEsc));
+    EXPECT_EQ(hiddenIdle, kNothing);
+  }
+}
+
 TEST(KeyDecoder, LoneEscWaitsForTheTimeoutAndNamesItsDeadline) {
   KeyDecoder d;
   EXPECT_FALSE(d.Deadline());
@@ -263,15 +297,16 @@ struct TimedCase {
   const char* what;
   std::vector<std::pair<MonoNs, std::string>> reads;  // time in ms, bytes
   Codes codes;
+  Codes sending = {};  // while the program sends, where it differs
 };
 
 TEST(KeyDecoder, EscTimeoutTellsALoneEscFromAPrefix) {
   const std::vector<TimedCase> cases = {
-      {"Esc then x soon after is Alt+X", {{0, "\x1b"}, {10, "x"}}, X(key::kAltX)},
+      {"Esc then x soon after is Alt+X", {{0, "\x1b"}, {10, "x"}}, X(key::kAltX), {key::kEsc, 'x'}},
       {"Esc then x after the timeout is Esc and x", {{0, "\x1b"}, {60, "x"}}, {key::kEsc, 'x'}},
       {"two Escs are two Escs", {{0, "\x1b\x1b"}}, {key::kEsc, key::kEsc}},
-      {"Esc [ alone is Alt+[", {{0, "\x1b["}}, X(26)},
-      {"Esc O alone is Alt+O", {{0, "\x1bO"}}, X(key::kAltO)},
+      {"Esc [ alone is Alt+[", {{0, "\x1b["}}, X(26), {key::kEsc, '['}},
+      {"Esc O alone is Alt+O", {{0, "\x1bO"}}, X(key::kAltO), {key::kEsc, 'O'}},
       {"an unfinished sequence is dropped", {{0, "\x1b[1;"}, {100, "a"}}, C('a')},
       {"each byte within the timeout of the one before", {{0, "\x1b"}, {40, "["}, {80, "A"}},
        X(key::kUp)},
@@ -289,8 +324,14 @@ TEST(KeyDecoder, EscTimeoutTellsALoneEscFromAPrefix) {
       d.Feed(bytes, t);
     }
     d.Expire(t + KeyDecoder::kEscTimeoutNs);
-    while (d.HasCode()) out.push_back(d.PopCode());
+    Codes sending;
+    while (d.HasKey()) {
+      const DecodedKey k = d.PopKey();
+      for (std::uint8_t code : k.Deliver(false, false)) out.push_back(code);
+      for (std::uint8_t code : k.Deliver(true, false)) sending.push_back(code);
+    }
     EXPECT_EQ(out, c.codes);
+    EXPECT_EQ(sending, c.sending.empty() ? c.codes : c.sending);
     EXPECT_FALSE(d.Deadline());
   }
 }

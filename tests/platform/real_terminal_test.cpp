@@ -182,6 +182,39 @@ TEST_F(RealTerminal, TooSmallShowsAMessageAndHoldsKeysUntilEnlarged) {
   EXPECT_FALSE(keyboard_.KeyPressed());  // what was typed unseen is gone
 }
 
+// Esc and x in one write, as the terminal gives Alt+X and as tmux or SSH
+// hand over Esc and x typed quickly: Alt+X, but Esc and x while the program
+// watches for its STOP key. With the screen hidden a watched Esc still comes,
+// without the key after it, and nothing comes unwatched.
+TEST_F(RealTerminal, AWatchedEscJoinedToAKeyComesFirstAlsoWithTheScreenHidden) {
+  auto codes = [this] {
+    std::vector<std::uint8_t> got;
+    while (keyboard_.WaitKeyUntil(clock_.Now() + 100 * kNsPerMs)) got.push_back(keyboard_.ReadKey());
+    return got;
+  };
+  using Codes = std::vector<std::uint8_t>;
+  Type("\x1bx");
+  EXPECT_EQ(codes(), (Codes{0, key::kAltX}));
+  EXPECT_FALSE(keyboard_.WatchForStop(true));
+  Type("\x1bx");
+  EXPECT_EQ(codes(), (Codes{key::kEsc, 'x'}));
+
+  SetSize(70, 20);
+  terminal_.HandleResize();
+  EXPECT_TRUE(keyboard_.ScreenHidden());
+  Type("\x1bx");
+  EXPECT_EQ(codes(), (Codes{key::kEsc}));
+  Type("q");
+  Type("\x1b");
+  EXPECT_EQ(codes(), (Codes{key::kEsc}));
+  EXPECT_TRUE(keyboard_.WatchForStop(false));
+  Type("\x1bxq");
+  EXPECT_EQ(codes(), Codes{});
+  SetSize(80, 25);
+  terminal_.HandleResize();
+  EXPECT_FALSE(keyboard_.ScreenHidden());
+}
+
 TEST_F(RealTerminal, ClosingGivesTheTtyItsModesBack) {
   termios raw{};
   ASSERT_EQ(tcgetattr(slave_, &raw), 0);

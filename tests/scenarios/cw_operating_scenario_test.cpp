@@ -4,6 +4,7 @@
 // with the keyed Morse read back from the port.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,83 @@ TEST(SendingKeys, ASpeedKeyDuringAMessageHoldsForTheRestOfIt) {
     }
     EXPECT_EQ(text, "QTESTUA3AAA") << c.name;
     EXPECT_EQ(units, c.units) << c.name;
+  }
+}
+
+// --- the STOP key ------------------------------------------------------------
+
+// The time of the last port write: the transmitter let go.
+MonoNs LastWrite(const CwContest& c) { return c.sc.fake.port.writes.back().at; }
+
+// Esc, the STOP key, pressed just before a letter while something is sent:
+// the terminal hands the two over as Alt+letter (its Meta prefix; tmux and
+// SSH do so with two quick keystrokes). The sending stops all the same, at
+// the end of the element it is in, and the letter is typed as after Esc;
+// Esc then U does not undelete. "CQ TEST UA3AAA" (F1) and "CQ UA3AAA" (F10)
+// begin with the C, cut after its first dah, dit and dah at 300 ms: a K.
+TEST(StopKey, AnEscJoinedToTheNextLetterStopsTheSendingAndTheLetterIsTyped) {
+  struct Case {
+    const char* name;
+    std::function<void(Scenario&)> keys;
+    Texts sent;
+    const char* call;
+  };
+  const Case cases[] = {
+      {"F1, Esc then R", [](Scenario& sc) { sc.Ext(key::kF1).EscThen('r', 300); }, {"K"}, "R"},
+      {"F1 after a deleted contact, Esc then U",
+       [](Scenario& sc) { sc.Type("ua3abc 5ko93\n").Alt('y').Ext(key::kF1).EscThen('u', 300); }, {"K"}, "U"},
+      {"the automatic CQ in a call", [](Scenario& sc) { sc.Ext(key::kF10).EscThen('r', 300); }, {"K"}, "R"},
+      {"the automatic CQ in the pause", [](Scenario& sc) { sc.Ext(key::kF10).EscThen('r', 4000); }, {"CQ UA3AAA"},
+       "R"},
+      {"the keyboard sender", [](Scenario& sc) { sc.Alt('k').Type("e").EscThen('r', 200); }, {"E"}, "R"},
+  };
+  for (const Case& c : cases) {
+    CwContest contest;
+    gQso.QsoCapacity = 100;
+    c.keys(contest.sc);
+    contest.Run();
+    EXPECT_EQ(contest.Transmissions(), c.sent) << c.name;
+    EXPECT_EQ(gQso.CallField, c.call) << c.name;
+    EXPECT_EQ(gQso.QsoCount, 0) << c.name;
+    EXPECT_EQ(contest.sc.fake.port.writes.back().value, 0) << c.name;
+    EXPECT_FALSE(gKeyer.AutoCqRunning) << c.name;
+    EXPECT_EQ(contest.sc.Text(57, 22, 16), "FuncKeys sender:") << c.name;
+    EXPECT_FALSE(contest.sc.fake.keyboard.Watching()) << c.name;
+  }
+}
+
+// Not sending, the same bytes are Alt+U: the deleted contact comes back.
+TEST(StopKey, NotSendingAJoinedEscIsTheAltKey) {
+  CwContest c;
+  gQso.QsoCapacity = 100;
+  c.sc.Type("ua3abc 5ko93\n").Alt('y').EscThen('u', 300);
+  c.Run();
+  EXPECT_EQ(gQso.QsoCount, 1);
+  EXPECT_EQ(gQso.CallField, "");
+}
+
+// While the terminal is too small to show the screen, keys are dropped, but
+// Esc still stops the message; and the automatic CQ, which could not be seen
+// calling on, ends by itself after the call it is in.
+TEST(StopKey, WithTheScreenHiddenEscStillStopsAndTheAutomaticCqEnds) {
+  {
+    CwContest c;
+    c.sc.fake.keyboard.hidden = [](MonoNs t) { return t >= 200 * kNsPerMs; };
+    c.sc.Ext(key::kF1).Type("\x1b", 300).Type("x", 100);
+    c.Run();
+    EXPECT_EQ(c.Transmissions(), (Texts{"K"}));
+    EXPECT_LT(LastWrite(c), 700 * kNsPerMs);
+    EXPECT_EQ(gQso.CallField, "");
+  }
+  {
+    CwContest c;
+    c.sc.fake.keyboard.hidden = [](MonoNs t) { return t >= 1000 * kNsPerMs; };
+    c.sc.Ext(key::kF10);
+    c.Run();
+    EXPECT_EQ(c.Transmissions(), (Texts{"CQ UA3AAA"}));
+    EXPECT_FALSE(gKeyer.AutoCqRunning);
+    // Ended in the first step of the pause.
+    EXPECT_LT(LastWrite(c), 4000 * kNsPerMs);
   }
 }
 

@@ -23,6 +23,12 @@ Scenario& Scenario::Ext(std::uint8_t scan, int delayMs) {
 
 Scenario& Scenario::Alt(char letter, int delayMs) { return Ext(AltScan(letter), delayMs); }
 
+Scenario& Scenario::EscThen(char letter, int delayMs) {
+  fake.keyboard.PushJoined(AltScan(letter), {static_cast<std::uint8_t>(letter)}, delayMs + pendingDelayMs_);
+  pendingDelayMs_ = 0;
+  return *this;
+}
+
 Scenario& Scenario::Wait(int ms) {
   pendingDelayMs_ += ms;
   return *this;

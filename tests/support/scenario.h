@@ -26,6 +26,9 @@ class Scenario {
   // An extended key: 0 then the scan code.
   Scenario& Ext(std::uint8_t scan, int delayMs = 0);
   Scenario& Alt(char letter, int delayMs = 0);
+  // Esc and then the letter typed quickly, which the terminal hands over as
+  // Alt+letter (its Meta prefix): the same bytes as Alt held with it.
+  Scenario& EscThen(char letter, int delayMs = 0);
   Scenario& Wait(int ms);
 
   // Runs the program from start-up until it ends or waits for keys after the

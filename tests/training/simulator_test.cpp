@@ -582,6 +582,26 @@ TEST(ClearedContact, TheStationEndsAtOnceAndFallsSilent) {
   EXPECT_EQ(gQso.PendingKey, 0);
 }
 
+// Esc and R typed quickly while the station answers, handed over as Alt+R:
+// the Esc is the STOP key all the same and drops the Shift+F3 message queued
+// before it, the R is typed, and the station (which Esc does not silence)
+// goes on.
+TEST(SimReply, AnEscJoinedToALetterDuringTheAnswerIsStillEsc) {
+  Training t;
+  t.Script({0, 2, 10, 8, 5, 0, 200, 5, 0});
+  gKeyer.CwState = 1;
+  // Too short to be the station's call.
+  gQso.CallField = "UA";
+  gQso.CursorPos = 3;
+  t.sc.fake.keyboard.Push({0, key::ShiftF(3)}, 40 + 38);
+  t.sc.EscThen('r', 300);
+  ASSERT_FALSE(t.sc.RunPart([] { SimReply(); }).exited);
+  EXPECT_EQ(t.StationTexts(500, 14), (Texts{"DE UA3ABC"}));
+  EXPECT_EQ(gQso.PendingKey, 0);
+  EXPECT_EQ(gQso.CallField, "UAR");
+  EXPECT_FALSE(t.sc.fake.keyboard.Watching());
+}
+
 TEST(SimReply, WithAnEmptyStationsListAndNoCallTypedNobodyAnswers) {
   Scenario sc;
   Settings().operatingMode = kTraining;

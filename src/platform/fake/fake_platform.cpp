@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <strings.h>
 
+#include "platform/key_decoder.h"
 #include "platform/morse_text.h"
 
 namespace {
@@ -75,7 +76,7 @@ void FakeClock::SleepUntil(MonoNs deadline) {
 void FakeKeyboard::Push(std::vector<std::uint8_t> codes, int delayMs) {
   bool first = true;
   for (std::uint8_t c : codes) {
-    script_.push_back(Entry{c, first ? delayMs * kNsPerMs : 0});
+    script_.push_back(Entry{c, first ? delayMs * kNsPerMs : 0, false, {}});
     first = false;
   }
   Arm();
@@ -90,32 +91,64 @@ bool FakeKeyboard::Due() {
   return dueAt_ && clock_.Now() >= *dueAt_;
 }
 
-bool FakeKeyboard::KeyPressed() { return Due(); }
+void FakeKeyboard::PushJoined(std::uint8_t scan, std::vector<std::uint8_t> alone, int delayMs) {
+  script_.push_back(Entry{0, delayMs * kNsPerMs, true, std::move(alone)});
+  script_.push_back(Entry{scan, 0, false, {}});
+  Arm();
+}
+
+bool FakeKeyboard::WatchForStop(bool on) {
+  const bool before = watchStop_;
+  watchStop_ = on;
+  return before;
+}
+
+bool FakeKeyboard::TakeDue() {
+  while (ready_.empty() && Due()) {
+    // One key: a character, or 0 and its scan code.
+    DecodedKey key;
+    key.escJoined = script_.front().joined;
+    key.alone = script_.front().alone;
+    const std::size_t n = script_.front().code == 0 && script_.size() >= 2 ? 2 : 1;
+    for (std::size_t i = 0; i < n; ++i) {
+      key.codes.push_back(script_.front().code);
+      script_.pop_front();
+    }
+    dueAt_.reset();
+    idleSince_.reset();
+    const std::vector<std::uint8_t> codes = key.Deliver(watchStop_, ScreenHidden());
+    ready_.insert(ready_.end(), codes.begin(), codes.end());
+  }
+  return !ready_.empty();
+}
+
+bool FakeKeyboard::KeyPressed() { return TakeDue(); }
 
 bool FakeKeyboard::WaitKeyUntil(MonoNs deadline) {
-  if (Due()) return true;
-  if (script_.empty()) {
-    if (!idleSince_) idleSince_ = clock_.Now();
-    if (clock_.Now() - *idleSince_ >= idleLimitNs_) throw ScriptExhausted{};
-    clock_.AdvanceTo(deadline);
-    return false;
-  }
-  if (*dueAt_ <= deadline) {
+  for (;;) {
+    if (TakeDue()) return true;
+    if (script_.empty()) {
+      if (!idleSince_) idleSince_ = clock_.Now();
+      if (clock_.Now() - *idleSince_ >= idleLimitNs_) throw ScriptExhausted{};
+      clock_.AdvanceTo(deadline);
+      return false;
+    }
+    if (*dueAt_ > deadline) {
+      clock_.AdvanceTo(deadline);
+      return false;
+    }
     clock_.AdvanceTo(*dueAt_);
-    return true;
   }
-  clock_.AdvanceTo(deadline);
-  return false;
 }
 
 std::uint8_t FakeKeyboard::ReadKey() {
-  Arm();
-  if (script_.empty()) throw ScriptExhausted{};
-  clock_.AdvanceTo(*dueAt_);
-  const std::uint8_t code = script_.front().code;
-  script_.pop_front();
-  dueAt_.reset();
-  idleSince_.reset();
+  while (!TakeDue()) {
+    Arm();
+    if (script_.empty()) throw ScriptExhausted{};
+    clock_.AdvanceTo(*dueAt_);
+  }
+  const std::uint8_t code = ready_.front();
+  ready_.pop_front();
   Arm();
   return code;
 }

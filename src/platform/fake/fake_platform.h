@@ -55,29 +55,46 @@ class FakeKeyboard : public Keyboard {
   bool KeyPressed() override;
   bool WaitKeyUntil(MonoNs deadline) override;
   std::uint8_t ReadKey() override;
+  bool WatchForStop(bool on) override;
+  bool ScreenHidden() override { return hidden && hidden(clock_.Now()); }
 
   // Queues codes that become available delayMs after the previous entry was
   // read (or after queuing, for the first).
   void Push(std::vector<std::uint8_t> codes, int delayMs = 0);
-  bool Empty() const { return script_.empty(); }
-  std::size_t Pending() const { return script_.size(); }
+  // Queues Alt+key (its scan code) as a terminal gives it with the Meta
+  // prefix: the same bytes as Esc and then the key `alone`, typed quickly.
+  void PushJoined(std::uint8_t scan, std::vector<std::uint8_t> alone, int delayMs = 0);
+  bool Empty() const { return script_.empty() && ready_.empty(); }
+  std::size_t Pending() const { return script_.size() + ready_.size(); }
   // Virtual time the program may wait with an empty script before the run is
   // ended with ScriptExhausted.
   void SetIdleLimitMs(std::int64_t ms) { idleLimitNs_ = ms * kNsPerMs; }
+  // Whether the screen cannot be seen at a virtual time (a terminal too
+  // small); keys that come then are taken as the real keyboard takes them.
+  std::function<bool(MonoNs)> hidden;
+  // Whether the program watches for its STOP key now.
+  bool Watching() const { return watchStop_; }
 
  private:
   struct Entry {
     std::uint8_t code;
     MonoNs delay;
+    bool joined = false;  // on the first code of a joined key
+    std::vector<std::uint8_t> alone;
   };
   bool Due();
   void Arm();
+  // Takes the due key into ready_ as the program gets it now; false when
+  // there is none due.
+  bool TakeDue();
 
   FakeClock& clock_;
   std::deque<Entry> script_;
+  std::deque<std::uint8_t> ready_;
   std::optional<MonoNs> dueAt_;
   MonoNs idleLimitNs_ = 600LL * 1000 * kNsPerMs;
   std::optional<MonoNs> idleSince_;
+  bool watchStop_ = false;
 };
 
 class FakeFileSystem : public FileSystem {

@@ -39,8 +39,9 @@ bool RealKeyboard::Pump(MonoNs timeoutNs, bool forever) {
     char buf[4096];
     const ssize_t n = read(terminal_.InputFd(), buf, sizeof buf);
     if (n > 0) {
-      // What is typed while the screen cannot be seen is dropped.
-      if (!terminal_.TooSmall()) decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), clock_.Now());
+      // Decoded also while the screen cannot be seen, when all but a watched
+      // Esc is dropped as it is taken.
+      decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), clock_.Now());
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
       const int e = n == 0 ? 0 : errno;
       FatalError(e == 0 ? std::string("the terminal was closed")
@@ -48,6 +49,20 @@ bool RealKeyboard::Pump(MonoNs timeoutNs, bool forever) {
     }
   }
   return false;
+}
+
+bool RealKeyboard::Ready() {
+  while (ready_.empty() && decoder_.HasKey()) {
+    const std::vector<std::uint8_t> codes = decoder_.PopKey().Deliver(watchStop_, terminal_.TooSmall());
+    ready_.insert(ready_.end(), codes.begin(), codes.end());
+  }
+  return !ready_.empty();
+}
+
+bool RealKeyboard::WatchForStop(bool on) {
+  const bool before = watchStop_;
+  watchStop_ = on;
+  return before;
 }
 
 bool RealKeyboard::KeyPressed() {
@@ -82,5 +97,7 @@ bool RealKeyboard::WaitKeyUntil(MonoNs deadline) {
 std::uint8_t RealKeyboard::ReadKey() {
   while (!WaitKeyUntil(kForever)) {
   }
-  return decoder_.PopCode();
+  const std::uint8_t c = ready_.front();
+  ready_.pop_front();
+  return c;
 }

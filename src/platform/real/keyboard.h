@@ -3,6 +3,8 @@
 // timeout, so the program sleeps until a key, a resize or its deadline.
 #pragma once
 
+#include <deque>
+
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
 #include "platform/real/terminal.h"
@@ -15,10 +17,13 @@ class RealKeyboard : public Keyboard {
   bool KeyPressed() override;
   bool WaitKeyUntil(MonoNs deadline) override;
   std::uint8_t ReadKey() override;
+  bool WatchForStop(bool on) override;
+  bool ScreenHidden() override { return terminal_.TooSmall(); }
 
  private:
-  // Keys are held back while the terminal is too small to show the screen.
-  bool Ready() const { return decoder_.HasCode() && !terminal_.TooSmall(); }
+  // Takes the decoded keys as the program gets them now (sending or not,
+  // the screen seen or not) until a code is ready.
+  bool Ready();
   // Waits up to timeoutNs (for ever when forever) for input or a resize and
   // takes in what came; true when the time ran out with nothing.
   bool Pump(MonoNs timeoutNs, bool forever = false);
@@ -27,4 +32,6 @@ class RealKeyboard : public Keyboard {
   Clock& clock_;
   const TextScreen& screen_;
   KeyDecoder decoder_;
+  std::deque<std::uint8_t> ready_;
+  bool watchStop_ = false;
 };

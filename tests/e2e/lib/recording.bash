@@ -45,3 +45,30 @@ wav_settled_after() {
   done
   return 1
 }
+
+# The recording so far (set_mark); what comes after it is the next
+# situation's, which heard decodes.
+mark=44
+set_mark() {
+  mark=$(wav_size)
+  [ "$mark" -lt 44 ] && mark=44
+  mark=$((mark / 2 * 2))
+}
+# Until the recording has grown past the mark and then stopped growing: the
+# sidetone lets the device go a few seconds after the last tone.
+wait_sent() { wav_settled_after "$mark" 30 || fail "the recording did not settle (size $(wav_size))"; }
+# The text keyed since the mark: the header of the recording (its data size
+# left 0, which the decoder reads to the end) and the samples after the mark.
+heard() {
+  { head -c 40 "$wav"; printf '\0\0\0\0'; tail -c +$((mark + 1)) "$wav"; } >"$work/part.wav"
+  "$decoder" "$work/part.wav" >"$work/decoded.txt" || fail "the decoder failed"
+  sed -n 's/^text=//p' "$work/decoded.txt"
+}
+# heard_is SITUATION TEXT: waits for the message and compares what was keyed.
+heard_is() {
+  wait_sent
+  local text
+  text=$(heard)
+  [ "$text" = "$2" ] || fail "$1: heard \"$text\", not \"$2\""
+}
+dot_ms() { sed -n 's/^dot_ms=//p' "$work/decoded.txt"; }
