@@ -62,7 +62,7 @@ void PauseKey() {
 }  // namespace
 
 void RunAutoCq() {
-  const StopWatch stop;
+  const StopWatch stop(kAltKeysWhileSending);
   gKeyer.AutoCqRunning = true;
   SetCqMode(true);
   ShowAuto(15);

@@ -82,7 +82,9 @@ bool ExtendedKey(std::uint8_t scan) {
 }  // namespace
 
 void RunKeyboardSender() {
-  const StopWatch stop;
+  // Alt+K ends the sender as Esc does, Alt+Q and Alt+X let the transmitter
+  // go while they ask, and the speed keys step the speed.
+  const StopWatch stop({key::kAltK, key::kAltQ, key::kAltX, key::kAltF9, key::kAltF10});
   WritePort(gKeyer.TransmitByte);
   ShowSenderMode(true);
   ReturnToEntryField();

@@ -7,7 +7,9 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 // The words-per-minute figure shown for each speed step (index = step 1..25,
@@ -24,6 +26,15 @@ inline constexpr int kMorseEntries = 89;
 inline constexpr std::size_t kMessageLength = 18;
 inline constexpr int kMessageSlotCount = 25;
 inline constexpr int kSidetoneHz = 544;
+
+// The Alt keys that keep their meaning while a message, the automatic CQ or
+// a simulated station sounds, though the terminal may have made them of Esc
+// and a letter typed quickly: Alt+W clears the contact and the speed keys
+// step the speed at once; Alt+X and Alt+S, whose letters begin no call or
+// exchange, are carried out when the sending ends. Any other such key is
+// Esc, the STOP key, and then the letter typed.
+inline const std::vector<std::uint8_t> kAltKeysWhileSending = {key::kAltW, key::kAltX, key::kAltS, key::kAltF9,
+                                                               key::kAltF10};
 
 struct KeyerData {
   // Where the contact being worked stands in the operating styles (0..8).

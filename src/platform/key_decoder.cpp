@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
+
 #include "platform/cp866.h"
 #include "platform/key_sequences.h"
 #include "platform/keys.h"
@@ -329,10 +331,12 @@ std::size_t ParseOne(std::string_view b, bool expired, KeyOut& out) {
 
 }  // namespace
 
-std::vector<std::uint8_t> DecodedKey::Deliver(bool watchStop, bool hidden) const {
+std::vector<std::uint8_t> DecodedKey::Deliver(const StopWatchKeys& watch, bool hidden) const {
   const bool esc = escJoined || (codes.size() == 1 && codes[0] == key::kEsc);
-  if (hidden) return watchStop && esc ? std::vector<std::uint8_t>{key::kEsc} : std::vector<std::uint8_t>{};
-  if (!watchStop || !escJoined) return codes;
+  if (hidden) return watch.on && esc ? std::vector<std::uint8_t>{key::kEsc} : std::vector<std::uint8_t>{};
+  if (!watch.on || !escJoined) return codes;
+  const auto& kept = watch.keptAltKeys;
+  if (codes.size() == 2 && std::find(kept.begin(), kept.end(), codes[1]) != kept.end()) return codes;
   std::vector<std::uint8_t> out{key::kEsc};
   out.insert(out.end(), alone.begin(), alone.end());
   return out;

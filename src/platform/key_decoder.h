@@ -35,10 +35,11 @@ struct DecodedKey {
   std::vector<std::uint8_t> alone;
 
   // The codes the program gets. While the program watches for its STOP key
-  // (it sends), a joined key is Esc and then the key alone. While the
-  // screen is hidden keys are dropped, but a watched Esc (alone or joined)
-  // still comes, without the key after it.
-  std::vector<std::uint8_t> Deliver(bool watchStop, bool hidden) const;
+  // (it sends), a joined key is Esc and then the key alone, unless its Alt
+  // key is one the watch keeps. While the screen is hidden keys are dropped,
+  // but a watched Esc (alone or joined) still comes, without the key after
+  // it.
+  std::vector<std::uint8_t> Deliver(const StopWatchKeys& watch, bool hidden) const;
 };
 
 class KeyDecoder {

@@ -28,6 +28,18 @@ struct TimeOfDay {
   int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 
+// How the keyboard gives keys while the program sends (a message, the
+// automatic CQ, the keyboard sender, a simulated station): Esc, the STOP key,
+// is never lost. An Esc the terminal joined to the key after it (its Meta
+// prefix, which makes Esc and R typed quickly the same bytes as Alt+R) comes
+// as Esc and then the key on its own, except the Alt keys listed here (second
+// codes), which come as they are: those the program answers while sending.
+// Esc also comes through while the screen is hidden.
+struct StopWatchKeys {
+  bool on = false;
+  std::vector<std::uint8_t> keptAltKeys;
+};
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
@@ -38,12 +50,12 @@ class Keyboard {
   virtual bool WaitKeyUntil(MonoNs deadline) = 0;
   // Blocks for one code: a character, or 0 followed by a scan code.
   virtual std::uint8_t ReadKey() = 0;
-  // While on (the program sends: a message, the automatic CQ, the keyboard
-  // sender, a simulated station), Esc, the STOP key, is never lost: an Esc
-  // the terminal joined to the key after it (which makes it Alt+key) comes
-  // as Esc and then the key on its own, and Esc comes through while the
-  // screen is hidden. Returns the setting before.
-  virtual bool WatchForStop(bool /*on*/) { return false; }
+  // Sets how keys are given while the program sends; returns the setting
+  // before.
+  virtual StopWatchKeys WatchForStop(StopWatchKeys watch) {
+    (void)watch;
+    return {};
+  }
   // The screen cannot be seen (the terminal is smaller than 80 x 25); keys
   // typed meanwhile are dropped, but for a watched Esc.
   virtual bool ScreenHidden() { return false; }
@@ -302,16 +314,18 @@ HeapBudget& Heap();
 [[noreturn]] void FatalError(const std::string& message);
 std::uint8_t ReadKey();
 bool KeyPressed();
-// Watches for the STOP key while it lives (Keyboard::WatchForStop).
+// Watches for the STOP key while it lives, the Alt keys given kept
+// (StopWatchKeys).
 class StopWatch {
  public:
-  StopWatch() : before_(Sys().keyboard->WatchForStop(true)) {}
+  explicit StopWatch(std::vector<std::uint8_t> keptAltKeys)
+      : before_(Sys().keyboard->WatchForStop(StopWatchKeys{true, std::move(keptAltKeys)})) {}
   ~StopWatch() { Sys().keyboard->WatchForStop(before_); }
   StopWatch(const StopWatch&) = delete;
   StopWatch& operator=(const StopWatch&) = delete;
 
  private:
-  bool before_;
+  StopWatchKeys before_;
 };
 // Waits the given number of milliseconds (deadline on the monotonic clock).
 void DelayMs(int ms);

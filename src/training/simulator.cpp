@@ -199,7 +199,7 @@ void SimReply() {
   gQso.PendingKey = 0;
   gTraining.AnswerStopped = false;
   gTraining.Answering = true;
-  const StopWatch stop;
+  const StopWatch stop(kAltKeysWhileSending);
   for (char x : answer) {
     if (gTraining.AnswerStopped) break;
     if (x == ' ') {

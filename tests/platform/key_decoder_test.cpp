@@ -259,12 +259,13 @@ TEST(KeyDecoder, WhileSendingAJoinedEscIsGivenBackAsEsc) {
     KeyDecoder d;
     d.Feed(c.bytes, 0);
     d.Expire(KeyDecoder::kEscTimeoutNs);
+    const StopWatchKeys watching{true, {}}, idle{};
     Codes sending, normal, hidden, hiddenIdle;
     while (d.HasKey()) {
       const DecodedKey k = d.PopKey();
-      for (const auto& [out, watch, hide] : {std::tuple{&sending, true, false}, std::tuple{&normal, false, false},
-                                             std::tuple{&hidden, true, true}, std::tuple{&hiddenIdle, false, true}}) {
-        const Codes got = k.Deliver(watch, hide);
+      for (const auto& [out, watch, hide] : {std::tuple{&sending, &watching, false}, std::tuple{&normal, &idle, false},
+                                             std::tuple{&hidden, &watching, true}, std::tuple{&hiddenIdle, &idle, true}}) {
+        const Codes got = k.Deliver(*watch, hide);
         out->insert(out->end(), got.begin(), got.end());
       }
     }
@@ -274,6 +275,33 @@ TEST(KeyDecoder, WhileSendingAJoinedEscIsGivenBackAsEsc) {
     // else; nothing at all when it does not send.
     EXPECT_EQ(hidden, Codes(static_cast<std::size_t>(std::count(sending.begin(), sending.end(), key::kEsc)), key::kEsc));
     EXPECT_EQ(hiddenIdle, kNothing);
+  }
+}
+
+// The Alt keys a watch keeps come as they are, joined or not; the others as
+// Esc and the key.
+TEST(KeyDecoder, AWatchKeepsTheAltKeysItNames) {
+  const StopWatchKeys watch{true, {key::kAltW, key::kAltF9}};
+  struct Case {
+    std::string bytes;
+    Codes codes;
+  };
+  const Case cases[] = {
+      {"\x1bw", X(key::kAltW)},
+      {"\x1b\x1b[20~", X(key::kAltF9)},
+      {"\x1b[20;3~", X(key::kAltF9)},
+      {"\x1br", {key::kEsc, 'r'}},
+      {"\x1b\x1b[21~", {key::kEsc, 0, key::F(10)}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    d.Feed(c.bytes, 0);
+    Codes got;
+    while (d.HasKey()) {
+      const Codes k = d.PopKey().Deliver(watch, false);
+      got.insert(got.end(), k.begin(), k.end());
+    }
+    EXPECT_EQ(got, c.codes) << c.bytes.substr(1);
   }
 }
 
@@ -327,8 +355,8 @@ TEST(KeyDecoder, EscTimeoutTellsALoneEscFromAPrefix) {
     Codes sending;
     while (d.HasKey()) {
       const DecodedKey k = d.PopKey();
-      for (std::uint8_t code : k.Deliver(false, false)) out.push_back(code);
-      for (std::uint8_t code : k.Deliver(true, false)) sending.push_back(code);
+      for (std::uint8_t code : k.Deliver(StopWatchKeys{}, false)) out.push_back(code);
+      for (std::uint8_t code : k.Deliver(StopWatchKeys{true, {}}, false)) sending.push_back(code);
     }
     EXPECT_EQ(out, c.codes);
     EXPECT_EQ(sending, c.sending.empty() ? c.codes : c.sending);

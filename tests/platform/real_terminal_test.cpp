@@ -195,7 +195,7 @@ TEST_F(RealTerminal, AWatchedEscJoinedToAKeyComesFirstAlsoWithTheScreenHidden) {
   using Codes = std::vector<std::uint8_t>;
   Type("\x1bx");
   EXPECT_EQ(codes(), (Codes{0, key::kAltX}));
-  EXPECT_FALSE(keyboard_.WatchForStop(true));
+  EXPECT_FALSE(keyboard_.WatchForStop(StopWatchKeys{true, {}}).on);
   Type("\x1bx");
   EXPECT_EQ(codes(), (Codes{key::kEsc, 'x'}));
 
@@ -207,7 +207,7 @@ TEST_F(RealTerminal, AWatchedEscJoinedToAKeyComesFirstAlsoWithTheScreenHidden) {
   Type("q");
   Type("\x1b");
   EXPECT_EQ(codes(), (Codes{key::kEsc}));
-  EXPECT_TRUE(keyboard_.WatchForStop(false));
+  EXPECT_TRUE(keyboard_.WatchForStop(StopWatchKeys{}).on);
   Type("\x1bxq");
   EXPECT_EQ(codes(), Codes{});
   SetSize(80, 25);

@@ -400,6 +400,27 @@ TEST(StopKey, AnEscJoinedToTheNextLetterStopsTheSendingAndTheLetterIsTyped) {
   }
 }
 
+// The Alt keys answered while sending keep their meaning in those bytes:
+// Alt+W empties the fields while F1 goes on, Alt+K ends the keyboard sender
+// (as Esc would) without leaving a K in the call field.
+TEST(StopKey, TheAltKeysAnsweredWhileSendingKeepTheirMeaning) {
+  {
+    CwContest c;
+    c.sc.Type("ua3abc").Ext(key::kF1).EscThen('w', 300);
+    c.Run();
+    EXPECT_EQ(c.Transmissions(), (Texts{"CQ TEST UA3AAA"}));
+    EXPECT_EQ(gQso.CallField, "");
+  }
+  {
+    CwContest c;
+    c.sc.Alt('k').Type("e").EscThen('k', 200);
+    c.Run();
+    EXPECT_EQ(c.Transmissions(), (Texts{"E"}));
+    EXPECT_EQ(gQso.CallField, "");
+    EXPECT_EQ(c.sc.Text(57, 22, 16), "FuncKeys sender:");
+  }
+}
+
 // Not sending, the same bytes are Alt+U: the deleted contact comes back.
 TEST(StopKey, NotSendingAJoinedEscIsTheAltKey) {
   CwContest c;

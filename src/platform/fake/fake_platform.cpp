@@ -97,10 +97,9 @@ void FakeKeyboard::PushJoined(std::uint8_t scan, std::vector<std::uint8_t> alone
   Arm();
 }
 
-bool FakeKeyboard::WatchForStop(bool on) {
-  const bool before = watchStop_;
-  watchStop_ = on;
-  return before;
+StopWatchKeys FakeKeyboard::WatchForStop(StopWatchKeys watch) {
+  std::swap(watch, watch_);
+  return watch;
 }
 
 bool FakeKeyboard::TakeDue() {
@@ -116,7 +115,7 @@ bool FakeKeyboard::TakeDue() {
     }
     dueAt_.reset();
     idleSince_.reset();
-    const std::vector<std::uint8_t> codes = key.Deliver(watchStop_, ScreenHidden());
+    const std::vector<std::uint8_t> codes = key.Deliver(watch_, ScreenHidden());
     ready_.insert(ready_.end(), codes.begin(), codes.end());
   }
   return !ready_.empty();

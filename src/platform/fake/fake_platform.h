@@ -55,7 +55,7 @@ class FakeKeyboard : public Keyboard {
   bool KeyPressed() override;
   bool WaitKeyUntil(MonoNs deadline) override;
   std::uint8_t ReadKey() override;
-  bool WatchForStop(bool on) override;
+  StopWatchKeys WatchForStop(StopWatchKeys watch) override;
   bool ScreenHidden() override { return hidden && hidden(clock_.Now()); }
 
   // Queues codes that become available delayMs after the previous entry was
@@ -73,7 +73,7 @@ class FakeKeyboard : public Keyboard {
   // small); keys that come then are taken as the real keyboard takes them.
   std::function<bool(MonoNs)> hidden;
   // Whether the program watches for its STOP key now.
-  bool Watching() const { return watchStop_; }
+  bool Watching() const { return watch_.on; }
 
  private:
   struct Entry {
@@ -94,7 +94,7 @@ class FakeKeyboard : public Keyboard {
   std::optional<MonoNs> dueAt_;
   MonoNs idleLimitNs_ = 600LL * 1000 * kNsPerMs;
   std::optional<MonoNs> idleSince_;
-  bool watchStop_ = false;
+  StopWatchKeys watch_;
 };
 
 class FakeFileSystem : public FileSystem {

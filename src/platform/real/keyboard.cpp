@@ -53,16 +53,15 @@ bool RealKeyboard::Pump(MonoNs timeoutNs, bool forever) {
 
 bool RealKeyboard::Ready() {
   while (ready_.empty() && decoder_.HasKey()) {
-    const std::vector<std::uint8_t> codes = decoder_.PopKey().Deliver(watchStop_, terminal_.TooSmall());
+    const std::vector<std::uint8_t> codes = decoder_.PopKey().Deliver(watch_, terminal_.TooSmall());
     ready_.insert(ready_.end(), codes.begin(), codes.end());
   }
   return !ready_.empty();
 }
 
-bool RealKeyboard::WatchForStop(bool on) {
-  const bool before = watchStop_;
-  watchStop_ = on;
-  return before;
+StopWatchKeys RealKeyboard::WatchForStop(StopWatchKeys watch) {
+  std::swap(watch, watch_);
+  return watch;
 }
 
 bool RealKeyboard::KeyPressed() {

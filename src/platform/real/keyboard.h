@@ -17,7 +17,7 @@ class RealKeyboard : public Keyboard {
   bool KeyPressed() override;
   bool WaitKeyUntil(MonoNs deadline) override;
   std::uint8_t ReadKey() override;
-  bool WatchForStop(bool on) override;
+  StopWatchKeys WatchForStop(StopWatchKeys watch) override;
   bool ScreenHidden() override { return terminal_.TooSmall(); }
 
  private:
@@ -33,5 +33,5 @@ class RealKeyboard : public Keyboard {
   const TextScreen& screen_;
   KeyDecoder decoder_;
   std::deque<std::uint8_t> ready_;
-  bool watchStop_ = false;
+  StopWatchKeys watch_;
 };
