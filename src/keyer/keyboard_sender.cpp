@@ -85,6 +85,7 @@ void RunKeyboardSender() {
   // Alt+K ends the sender as Esc does, Alt+Q and Alt+X let the transmitter
   // go while they ask, and the speed keys step the speed.
   const StopWatch stop({key::kAltK, key::kAltQ, key::kAltX, key::kAltF9, key::kAltF10});
+  BeginTransmission();
   WritePort(gKeyer.TransmitByte);
   ShowSenderMode(true);
   ReturnToEntryField();

@@ -83,6 +83,14 @@ struct KeyerData {
   // message played, which is carried out after it.
   int VoicePtt = 0;
   std::uint8_t VoiceQueued = 0;
+  // The port chosen is a device (COM1-LPT2): when it is not open (it failed
+  // in use, or could not be opened) it is tried again each time the
+  // transmitter goes on.
+  bool PortWanted = false;
+  // What the status line says of the port: nothing, that it was lost, or
+  // that it is back (until the next transmission).
+  enum class PortNote { kNone, kLost, kBack };
+  PortNote PortNotice = PortNote::kNone;
 
   // The port stands for a keyer that takes text (Ports.ini): messages are
   // handed to it a character or two ahead instead of keyed on the lines.

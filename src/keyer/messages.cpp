@@ -274,8 +274,9 @@ void SendText(std::string_view text, bool poll) {
   KeyerData& k = gKeyer;
   ++k.MessagesSent;
 
-  WritePort(k.TransmitByte);
+  BeginTransmission();
   RestartDelayChain();
+  WritePort(k.TransmitByte);
   // A keyer that takes text spends its own lead time.
   if (TextKeyerTakes()) {
     TextMessageStart();

@@ -8,6 +8,7 @@
 #include "keyer/operating_styles.h"
 #include "keyer/text_keying.h"
 #include "log/dupe_check.h"
+#include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "keyer/sound_device.h"
@@ -67,28 +68,54 @@ MonoNs NextDeadline(std::uint32_t units) {
 }
 
 void WaitUntil(MonoNs deadline, void (*onKey)()) {
-  if (onKey == nullptr) {
-    Sys().clock->SleepUntil(deadline);
-    return;
+  Clock& clock = *Sys().clock;
+  if (onKey != nullptr) {
+    // The kernel lets a long poll wake up to a thousandth of its timeout
+    // late (177 us in a slow dot); the last stretch is waited as a short
+    // poll of its own, which is woken on time. While the clock is strict the
+    // keyboard is watched until its spin begins; a key that comes in the
+    // spin is handled after the edge.
+    Keyboard& keyboard = *Sys().keyboard;
+    const MonoNs watchUntil = deadline - clock.SpinLead();
+    const MonoNs lastStretch = deadline - kLastStretchNs;
+    if (lastStretch > clock.Now()) {
+      while (keyboard.WaitKeyUntil(std::min(lastStretch, watchUntil))) onKey();
+    }
+    while (keyboard.WaitKeyUntil(watchUntil)) onKey();
   }
-  // The kernel lets a long poll wake up to a thousandth of its timeout late
-  // (177 us in a slow dot); the last stretch is waited as a short poll of
-  // its own, which is woken on time.
-  Keyboard& keyboard = *Sys().keyboard;
-  const MonoNs lastStretch = deadline - kLastStretchNs;
-  if (lastStretch > Sys().clock->Now()) {
-    while (keyboard.WaitKeyUntil(lastStretch)) onKey();
+  clock.SleepUntil(deadline);
+}
+
+void ShowPortNotice(KeyerData::PortNote note) {
+  KeyerData& k = gKeyer;
+  k.PortNotice = note;
+  const std::string port(PortName[static_cast<std::size_t>(std::clamp<int>(Settings().cwPort, 1, kPortCount))].substr(1));
+  if (note == KeyerData::PortNote::kLost) {
+    OpenWindow(56, 21, 80, 21, 4, 15);
+    Screen().Write(port + " lost: keying off");
+  } else {
+    OpenWindow(56, 21, 80, 21, gShell.BarColour, 15);
+    if (note == KeyerData::PortNote::kBack) Screen().Write(port + " back: keying on");
+    // The notice covered the half-baud one.
+    if (note == KeyerData::PortNote::kNone && k.HalfBaudOn) {
+      OpenWindow(60, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+      Screen().Write("Half-baud sending");
+    }
   }
-  while (keyboard.WaitKeyUntil(deadline)) onKey();
+  ReturnToEntryField();
 }
 
 void WaitDotUnit(bool poll) { DelayPolled(DotUnits(gKeyer.CurrentStep), poll ? &HandleSendingKey : nullptr); }
 
 // A notice cut to width in its middle: a long device path (the by-id names
-// of USB adapters) must not push the reason at its end off the screen.
+// of USB adapters) must not push the reason at its end off the screen. The
+// reason after the device is kept whole while the port's name still shows.
 std::string FitNotice(const std::string& text, std::size_t width) {
   if (text.size() <= width) return text;
-  const std::size_t tail = std::min<std::size_t>(36, width - 3);
+  constexpr std::size_t kHead = 9;  // "COM1 (/de"
+  std::size_t tail = std::min<std::size_t>(36, width - 3);
+  if (const std::size_t reason = text.find("): "); reason != std::string::npos)
+    tail = std::max(tail, std::min(text.size() - reason, width - 3 - kHead));
   return text.substr(0, width - 3 - tail) + "..." + text.substr(text.size() - tail);
 }
 
@@ -150,7 +177,10 @@ void BuildMorseTable() {
   for (std::size_t i = 0; i < kCyrillicPatterns.size(); ++i) table[58 + i] = kCyrillicPatterns[i];
 }
 
-void RestartDelayChain() { gKeyer.DelayDeadlineSet = false; }
+void RestartDelayChain() {
+  gKeyer.DelayDeadline = Sys().clock->Now();
+  gKeyer.DelayDeadlineSet = true;
+}
 
 void Delay(std::uint32_t units) { WaitUntil(NextDeadline(units), nullptr); }
 
@@ -207,10 +237,32 @@ void KeyBareCharacter(int entry) {
 
 void WritePort(std::uint8_t value) {
   KeyerData& k = gKeyer;
-  if (k.PortOpen) Sys().port->Write(value);
   const bool on = value != k.IdleByte;
+  // Strict time for as long as the transmitter is on, the edges that switch
+  // it on and off included.
+  if (on && !k.PttOn) Sys().clock->StrictTiming(true);
+  if (k.PortOpen) {
+    Sys().port->Write(value);
+    if (Sys().port->Failed()) {
+      k.PortOpen = false;
+      // A port lost in the setup is named there; in the contest the status
+      // line says so at once.
+      if (on || k.PttOn) ShowPortNotice(KeyerData::PortNote::kLost);
+    }
+  }
   if (k.RigPtt && on != k.PttOn && Sys().rig) Sys().rig->SetPtt(on);
+  if (!on && k.PttOn) Sys().clock->StrictTiming(false);
   k.PttOn = on;
+}
+
+void BeginTransmission() {
+  KeyerData& k = gKeyer;
+  Sys().clock->StrictTiming(true);
+  // A notice that the port is back has been read by the next message.
+  if (k.PortNotice == KeyerData::PortNote::kBack) ShowPortNotice(KeyerData::PortNote::kNone);
+  if (k.PortOpen || !k.PortWanted || !Sys().port->Reopen()) return;
+  k.PortOpen = true;
+  ShowPortNotice(KeyerData::PortNote::kBack);
 }
 
 void ReleasePtt() {
@@ -231,6 +283,8 @@ bool SetKeyingPort(int port, std::string* notice) {
   k.Handed.clear();
   k.TextTroubleShown.clear();
   TextKeyerLead();
+  k.PortWanted = port >= 1 && port <= 6 && !k.TextPort;
+  k.PortNotice = KeyerData::PortNote::kNone;
   if (port == 5 || port == 6) {
     // Strobe and initialise carry PTT, select-in the key (cleared while the
     // key is down); the upper four bits are written back as read.

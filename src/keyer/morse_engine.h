@@ -22,7 +22,8 @@ void Delay(std::uint32_t units);
 // read the key), so that a key is noticed at once.
 void DelayPolled(std::uint32_t units, void (*onKey)());
 // The next delay counts from now: a message's lead time from the moment PTT
-// went on.
+// is switched on (the chain starts before the write, which on a USB adapter
+// takes a while to reach the line, as every later edge's write does).
 void RestartDelayChain();
 // The dot unit of a speed step (outside 1..25 the nearest step).
 std::uint16_t DotUnits(int step);
@@ -36,8 +37,15 @@ void KeyBareCharacter(int entry);
 
 // Writes one byte to the keying port (nothing for NONE or a port that could
 // not be opened) and remembers whether PTT is on; where PTT is the rig's, a
-// change of PTT goes to the rig.
+// change of PTT goes to the rig. From the moment the transmitter goes on
+// until it goes off the clock keeps strict time. A write that fails (a USB
+// adapter pulled out) closes the port and says so on the status line.
 void WritePort(std::uint8_t value);
+// Run as a transmission begins (a message, the keyboard sender), before PTT
+// goes on: the clock keeps strict time from here, and a chosen port that is
+// not open (lost in use, or not there at the setup) is opened again, with a
+// notice on the status line until the next transmission.
+void BeginTransmission();
 // Stops the sidetone and switches the transmitter off if it is on.
 void ReleasePtt();
 

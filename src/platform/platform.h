@@ -69,6 +69,18 @@ class Clock {
   virtual TimeOfDay Time() = 0;
   // Sleeps until the monotonic deadline (returns at once when it is past).
   virtual void SleepUntil(MonoNs deadline) = 0;
+  // Strict time, for as long as the transmitter is on: deadlines are kept
+  // as closely as the machine allows (realtime priority and locked memory
+  // where the system grants them, each sleep ending in a short spin), with
+  // a quiet fall back to plain sleeps. True while realtime priority holds.
+  virtual bool StrictTiming(bool on) {
+    (void)on;
+    return false;
+  }
+  // How long before a deadline a strict sleep stops sleeping and spins: a
+  // wait that watches the keyboard ends this early and leaves the rest to
+  // SleepUntil. 0 when the clock is not strict.
+  virtual MonoNs SpinLead() { return 0; }
 };
 
 // The result of a file operation: 0 or the system's error code, with the
@@ -142,6 +154,12 @@ class KeyingPort {
   // keyer chip, a keying daemon or the rig), also while it cannot be
   // reached; nullptr for a line port or none.
   virtual TextKeyer* Text() { return nullptr; }
+  // A port whose write failed (a USB adapter pulled out) works as NONE from
+  // then on: Failed() says so. Reopen() opens the selected device again, as
+  // its selection did (also one that could not be opened then); false while
+  // it cannot be opened.
+  virtual bool Failed() { return false; }
+  virtual bool Reopen() { return false; }
 };
 
 // A recording to play: mono 16-bit samples at their own rate.

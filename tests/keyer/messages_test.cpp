@@ -305,6 +305,38 @@ TEST_F(MessageTest, MacrosSpeedMarksAndHalfBaud) {
   }
 }
 
+// Every gap at every speed step: one unit after each element, three after
+// each character at its own step, and a word space two more units at
+// speedIndex, with the speed marks and half-baud sending moving the step of
+// the words after it.
+TEST_F(MessageTest, GapsAtEveryStepWithSpeedMarksAndHalfBaud) {
+  for (int step = kFastestSpeedStep; step <= kSlowestSpeedStep; ++step) {
+    for (bool halfBaud : {false, true}) {
+      Prepare(step);
+      PttLead(0);
+      gKeyer.HalfBaudOn = halfBaud;
+      // No word of dashes alone after a mark: a dash of step 19 lasts a dot
+      // of step 25, which the decoder cannot tell apart.
+      SendText("TEST $ 5NN +UR -K%A", true);
+      // The steps each word goes at: the first word and the own call at
+      // speedIndex, other words after a space at the half-baud step, a mark
+      // six steps from speedIndex (no faster than 1, no slower than 22).
+      const int fast = halfBaud && step > 6 ? step - 6 : step;
+      const int plus = step > 6 ? step - 6 : 1;
+      const int minus = step >= 17 ? 22 : step + 6;
+      std::string expected;
+      int shown = 0;
+      for (const auto& [at, text] : std::vector<std::pair<int, std::string>>{
+               {step, "TEST "}, {step, "UA3AAA "}, {fast, "5NN "}, {plus, "UR "}, {minus, "K%A"}}) {
+        if (at != shown) expected += "{" + std::to_string(at) + "}";
+        shown = at;
+        expected += text;
+      }
+      EXPECT_EQ(Rendered({step, fast, plus, minus}), expected) << "step " << step << (halfBaud ? " half-baud" : "");
+    }
+  }
+}
+
 TEST_F(MessageTest, CutExchangeLetters) {
   struct Case {
     const char* sent;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "keyer/keyboard_sender.h"
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_test_support.h"
 #include "keyer/messages.h"
@@ -331,6 +332,106 @@ TEST_F(KeyerTest, APortThatCannotBeOpenedKeysNothing) {
   EXPECT_EQ(morse::ToneOn(sc.fake.speaker.events).size(), 1u);
 }
 
+TEST_F(KeyerTest, StrictTimeSpansTheTransmission) {
+  using Changes = std::vector<std::pair<double, bool>>;
+  auto changes = [this] {
+    Changes out;
+    for (const auto& c : sc.fake.clock.strictChanges) out.emplace_back(static_cast<double>(c.at - t0) / kNsPerMs, c.on);
+    return out;
+  };
+  PttLead(40);
+  SendText("E", true);
+  // On before PTT goes on, off with its release.
+  EXPECT_EQ(changes(), (Changes{{0, true}, {192, false}}));
+  const Timeline granted = Writes();
+
+  // A message queued behind another keeps the transmitter and strict time on.
+  Restart();
+  sc.fake.clock.strictChanges.clear();
+  sc.fake.keyboard.Push({'+'}, 60);
+  SendText("E", true);
+  EXPECT_EQ(changes(), (Changes{{0, true}}));
+  ReleasePtt();
+  EXPECT_FALSE(sc.fake.clock.strict);
+
+  // Realtime refused: the same signal, and nothing said.
+  Prepare(14);
+  PttLead(40);
+  sc.fake.clock.refuseRealtime = true;
+  const std::string screen = sc.Text(1, 21, 80);
+  SendText("E", true);
+  EXPECT_EQ(Writes(), granted);
+  EXPECT_EQ(sc.Text(1, 21, 80), screen);
+}
+
+TEST_F(KeyerTest, APortLostInUseIsOpenedAgainAtTheNextMessage) {
+  PttLead(0);
+  auto statusLine = [this] { return sc.Text(56, 21, 25); };
+  // Pulled out in the gap after the first T (dash 0-114, character end to 228).
+  sc.fake.clock.onSleep = [this](MonoNs, MonoNs to) {
+    if (to - t0 >= Ms(200)) sc.fake.port.unplugged = true;
+  };
+  SendText("TT", true);
+  sc.fake.clock.onSleep = nullptr;
+  EXPECT_EQ(Writes(), (Timeline{{0, 2}, {0, 3}, {114, 2}}));
+  // The message goes on in the sidetone; the transmitter is not held on.
+  EXPECT_EQ(morse::ToneOn(sc.fake.speaker.events).size(), 2u);
+  EXPECT_DOUBLE_EQ(Elapsed(), 456);
+  EXPECT_FALSE(gKeyer.PttOn);
+  EXPECT_FALSE(sc.fake.clock.strict);
+  EXPECT_EQ(statusLine(), "COM1 lost: keying off    ");
+  EXPECT_EQ(sc.Bg(56, 21), 4);
+
+  // Still out: nothing is keyed, the notice stays.
+  Restart();
+  SendText("E", true);
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_EQ(sc.fake.port.reopens, 0);
+  EXPECT_EQ(statusLine(), "COM1 lost: keying off    ");
+
+  // Plugged back in: the next message opens it and is keyed whole.
+  sc.fake.port.unplugged = false;
+  Restart();
+  SendText("E", true);
+  EXPECT_EQ(sc.fake.port.reopens, 1);
+  EXPECT_EQ(Writes(), (Timeline{{0, 2}, {0, 3}, {38, 2}, {152, 0}}));
+  EXPECT_EQ(statusLine(), "COM1 back: keying on     ");
+  EXPECT_NE(sc.Bg(56, 21), 4);
+
+  // The message after clears the notice and gives the half-baud one back.
+  gKeyer.HalfBaudOn = true;
+  SendText("E", true);
+  EXPECT_EQ(statusLine(), "    Half-baud sending    ");
+  EXPECT_EQ(sc.fake.port.reopens, 1);
+}
+
+TEST_F(KeyerTest, APortMissingAtTheSetupIsOpenedWhenItComes) {
+  Prepare(14, 7);
+  PttLead(0);
+  Settings().cwPort = 1;
+  sc.fake.port.failSelect = true;
+  EXPECT_FALSE(SetKeyingPort(1, nullptr));
+  SendText("E", true);
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_EQ(sc.Text(56, 21, 25), std::string(25, ' '));  // the setup said so
+
+  // The adapter plugged in at last; the keyboard sender is a transmission too.
+  sc.fake.port.failSelect = false;
+  Restart();
+  sc.fake.keyboard.Push({key::kEsc});
+  RunKeyboardSender();
+  EXPECT_EQ(sc.fake.port.reopens, 1);
+  EXPECT_EQ(Writes(), (Timeline{{0, 2}, {0, 0}}));
+  EXPECT_EQ(sc.Text(56, 21, 20), "COM1 back: keying on");
+
+  // NONE is never opened.
+  Prepare(14, 7);
+  sc.fake.port.reopens = 0;
+  SendText("E", true);
+  EXPECT_EQ(sc.fake.port.reopens, 0);
+  EXPECT_TRUE(Writes().empty());
+}
+
 // The keying-port step of the setup, on form row 16 (the step draws on 17),
 // with a port read from the settings file.
 struct PortStep : KeyerTest {
@@ -582,6 +683,12 @@ TEST_F(PortStep, ALongFailureNoticeKeepsTheReasonAndShowsTheIgnoredLine) {
   EXPECT_NE(row.find("..."), std::string::npos) << row;
   EXPECT_EQ(sc.Text(17, 19, 46), "Ports.ini line 1 ignored: NAME=DEVICE expected");
   EXPECT_EQ(sc.Fg(17, 19), 14);
+
+  // A refusal keeps what to do about it.
+  gSetup.state.formRow = 16;
+  failing.notice = "COM1 (" + device + "): Permission denied: join group dialout";
+  Run({13});
+  EXPECT_EQ(sc.Text(17, 17, 60), " COM1  COM1 (/de...): Permission denied: join group dialout ");
 
   // A short notice stays whole on its row.
   gSetup.state.formRow = 16;

@@ -1,20 +1,33 @@
-// Runs the real keying port in a process of its own, so that a test can
-// preload its modem-line shim into it. Usage:
+// Runs the real keying port and the real clock's strict time in a process
+// of its own, so that a test can preload its modem-line shim into it or run
+// it with other rights. Usage:
 //   keying_port_driver DIRECTORY COMMAND...
-// with the commands select:N, write:B, read, status, unplug, replug, close,
-// handler (a SIGTERM handler of the driver's own that says "handler" and
-// ends with exit code 3, as the terminal's handler ends the program),
-// ignore:N (signal N ignored, as under nohup) and signal:N (raises it). Every result goes to standard output, one line each; after each
-// write a line "write B" is appended to the shim's log (MODEM_SHIM_LOG), so
-// the log shows the lines each byte left behind.
+// with the commands select:N, write:B, read, status, unplug, replug,
+// reopen, close, pty:PATH (a new pty whose slave PATH, in the directory,
+// links to, as udev links a USB adapter under /dev/serial/by-id/),
+// hangup:PATH (that pty's master closed and the link removed: the adapter
+// pulled out), handler (a SIGTERM handler of the driver's own that says
+// "handler" and ends with exit code 3, as the terminal's handler ends the
+// program), ignore:N (signal N ignored, as under nohup), signal:N (raises
+// it), strict:1 and strict:0 (the clock's strict time on and off) and sched
+// (the scheduling policy and whether memory is locked). Every result goes
+// to standard output, one line each; after each write a line "write B" is
+// appended to the shim's log (MODEM_SHIM_LOG), so the log shows the lines
+// each byte left behind.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 
+#include "platform/real/clock.h"
 #include "platform/real/keying_port.h"
 
 namespace {
@@ -27,6 +40,18 @@ void Mark(const std::string& text) {
   const std::string line = "0 " + text + "\n";
   [[maybe_unused]] const ssize_t n = write(fd, line.data(), line.size());
   close(fd);
+}
+
+// "OTHER" or "FIFO/<priority>", and "locked" while pages are locked.
+std::string Sched() {
+  sched_param p{};
+  sched_getparam(0, &p);
+  const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+  std::string out = policy == SCHED_FIFO ? "FIFO/" + std::to_string(p.sched_priority) : policy == SCHED_OTHER ? "OTHER" : "?";
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmLck:", 0) == 0) out += std::stol(line.substr(6)) > 0 ? " locked" : " unlocked";
+  return out;
 }
 
 void OnTerm(int) {
@@ -42,6 +67,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   RealKeyingPort port(argv[1]);
+  RealClock clock;
+  std::map<std::string, int> masters;
+  const std::string dir = argv[1];
   const char* unplug = std::getenv("MODEM_SHIM_UNPLUG");
   for (int i = 2; i < argc; ++i) {
     const std::string cmd = argv[i];
@@ -71,6 +99,26 @@ int main(int argc, char** argv) {
       raise(std::atoi(arg.c_str()));
     } else if (cmd == "close") {
       port.Close();
+    } else if (cmd == "reopen") {
+      std::printf("reopen %s\n", port.Reopen() ? "ok" : "fail");
+    } else if (cmd.rfind("pty:", 0) == 0) {
+      const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 2;
+      const std::string link = dir + "/" + arg;
+      for (std::size_t at = dir.size() + 1; (at = link.find('/', at)) != std::string::npos; ++at)
+        mkdir(link.substr(0, at).c_str(), 0755);
+      unlink(link.c_str());
+      if (symlink(ptsname(master), link.c_str()) != 0) return 2;
+      masters[arg] = master;
+    } else if (cmd.rfind("hangup:", 0) == 0) {
+      close(masters[arg]);
+      masters.erase(arg);
+      unlink((dir + "/" + arg).c_str());
+    } else if (cmd.rfind("strict:", 0) == 0) {
+      const bool realtime = clock.StrictTiming(arg == "1");
+      std::printf("strict %s%s\n", arg.c_str(), arg == "1" ? (realtime ? " realtime" : " plain") : "");
+    } else if (cmd == "sched") {
+      std::printf("sched %s\n", Sched().c_str());
     } else {
       std::fprintf(stderr, "unknown command %s\n", cmd.c_str());
       return 2;

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -327,6 +330,98 @@ TEST_F(KeyingPortTest, AdapterPulledOutStopsThePortQuietlyAndSelectReopens) {
                                                   "open " + pty + " DTR=1 RTS=1", "lines DTR=0 RTS=0",
                                                   "lines DTR=1 RTS=1", "write 3", "lines DTR=0 RTS=0",
                                                   "close DTR=0 RTS=0"}));
+}
+
+TEST_F(KeyingPortTest, AnAdapterPulledOutIsOpenedAgainByItsStableName) {
+  // As udev names a USB adapter: the link goes when it is pulled out and
+  // comes back, to another device, when it is plugged in again.
+  const std::string name = "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  const std::string path = dir_ + "/" + name;
+  PutFile("Ports.ini", "COM1=" + path + "\n");
+  const std::vector<std::string> out = Drive("pty:" + name + " select:1 write:3 hangup:" + name +
+                                             " write:2 status reopen pty:" + name + " reopen write:3 reopen status");
+  EXPECT_EQ(out, (std::vector<std::string>{"select 1 ok ", "active 7 failure COM1 (" + path + "): Input/output error",
+                                           "reopen fail", "reopen ok", "reopen ok", "active 1 failure "}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"open " + path + " DTR=1 RTS=1", "lines DTR=0 RTS=0",
+                                                  "lines DTR=1 RTS=1", "write 3",
+                                                  // the hung-up pty fails the write and the lines-off
+                                                  "eio", "eio", "close DTR=1 RTS=1", "write 2",
+                                                  // opened again with both lines down, then keyed
+                                                  "open " + path + " DTR=1 RTS=1", "lines DTR=0 RTS=0",
+                                                  "lines DTR=1 RTS=1", "write 3", "lines DTR=0 RTS=0",
+                                                  "close DTR=0 RTS=0"}));
+}
+
+TEST_F(KeyingPortTest, APortRefusedForLackOfPermissionNamesTheGroup) {
+  const group* dialout = getgrnam("dialout");
+  if (geteuid() != 0 || !dialout || std::system("command -v setpriv >/dev/null") != 0)
+    GTEST_SKIP() << "needs root, setpriv and the group dialout";
+  const std::string pty = NewPty();
+  ASSERT_FALSE(pty.empty());
+  // A device of the group dialout, opened by a user outside it; another
+  // that the group may not write either.
+  ASSERT_EQ(chown(pty.c_str(), 0, dialout->gr_gid), 0);
+  ASSERT_EQ(chmod(pty.c_str(), 0660), 0);
+  const std::string other = NewPty();
+  ASSERT_EQ(chown(other.c_str(), 0, dialout->gr_gid), 0);
+  ASSERT_EQ(chmod(other.c_str(), 0600), 0);
+  PutFile("Ports.ini", "COM1=" + pty + "\nCOM2=" + other + "\n");
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::vector<std::string> out =
+      Drive("select:1 select:2", "setpriv --reuid=65534 --regid=65534 --clear-groups");
+  EXPECT_EQ(out, (std::vector<std::string>{"select 1 fail COM1 (" + pty + "): Permission denied: join group dialout",
+                                           "select 2 fail COM2 (" + other + "): Permission denied"}));
+}
+
+// Strict time asks for SCHED_FIFO at priority 20, or at what RLIMIT_RTPRIO
+// allows below it, and locks the memory in use; refused, the process goes
+// on as it was, quietly. A process made realtime from outside stays so.
+struct StrictCase {
+  const char* name;
+  std::string prefix;
+  std::string during, after;
+};
+// A user's rights: no CAP_SYS_NICE, no CAP_IPC_LOCK, 64 KiB to lock.
+const std::string kUser = "setpriv --inh-caps=-all --bounding-set=-sys_nice,-ipc_lock prlimit --memlock=65536 ";
+
+bool CanDrop() {
+  return geteuid() == 0 && std::system("command -v setpriv >/dev/null && command -v prlimit >/dev/null && "
+                                       "command -v chrt >/dev/null") == 0;
+}
+
+TEST_F(KeyingPortTest, StrictTimeTakesRealtimeWhereTheSystemAllowsIt) {
+  if (!CanDrop()) GTEST_SKIP() << "needs root, setpriv, prlimit and chrt";
+  const StrictCase cases[] = {
+      {"root", "", "strict 1 realtime|sched FIFO/20 locked", "sched OTHER unlocked"},
+      {"user without rights", kUser + "--rtprio=0 --", "strict 1 plain|sched OTHER unlocked", "sched OTHER unlocked"},
+      {"started realtime", "chrt -f 30", "strict 1 realtime|sched FIFO/30 locked", "sched FIFO/30 unlocked"},
+  };
+  for (const StrictCase& c : cases) {
+    const std::vector<std::string> out = Drive("strict:1 sched strict:0 sched", c.prefix);
+    ASSERT_EQ(out.size(), 4u) << c.name;
+    EXPECT_EQ(out[0] + "|" + out[1], c.during) << c.name;
+    EXPECT_EQ(out[2], "strict 0") << c.name;
+    EXPECT_EQ(out[3], c.after) << c.name;
+  }
+}
+
+// What a limits.conf rtprio line gives a user; raising the limit takes a
+// hard limit above it (or CAP_SYS_RESOURCE), which not every machine lets
+// the test have.
+TEST_F(KeyingPortTest, StrictTimeWithinAnRtprioLimit) {
+  rlimit rtprio{};
+  getrlimit(RLIMIT_RTPRIO, &rtprio);
+  if (!CanDrop() || rtprio.rlim_max < 99) GTEST_SKIP() << "needs root, setpriv, prlimit and a hard rtprio limit of 99";
+  const StrictCase cases[] = {
+      {"limit below 20", kUser + "--rtprio=5 --", "strict 1 realtime|sched FIFO/5 unlocked", "sched OTHER unlocked"},
+      {"limit above 20", kUser + "--rtprio=99 --", "strict 1 realtime|sched FIFO/20 unlocked", "sched OTHER unlocked"},
+  };
+  for (const StrictCase& c : cases) {
+    EXPECT_EQ(Drive("strict:1 sched strict:0 sched", c.prefix),
+              (std::vector<std::string>{c.during.substr(0, c.during.find('|')), c.during.substr(c.during.find('|') + 1),
+                                        "strict 0", c.after}))
+        << c.name;
+  }
 }
 
 TEST_F(KeyingPortTest, ASignalThatEndsTheProgramLetsTheTransmitterGo) {

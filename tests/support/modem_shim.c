@@ -6,9 +6,10 @@
  *   <monotonic ns> lines DTR=<0|1> RTS=<0|1>
  *   <monotonic ns> claim | release | control <byte>
  *   <monotonic ns> close DTR=<0|1> RTS=<0|1>
- * While the file named by MODEM_SHIM_UNPLUG exists these ioctls fail with
- * EIO, as on a USB adapter that was pulled out. PPRCONTROL first reads the
- * value of MODEM_SHIM_CONTROL (default 0xC4). */
+ * While the file named by MODEM_SHIM_UNPLUG exists, and on a pty whose
+ * master was closed (hung up, as a USB adapter pulled out is), these ioctls
+ * fail with EIO. PPRCONTROL first reads the value of MODEM_SHIM_CONTROL
+ * (default 0xC4). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -44,15 +45,18 @@ static void shim_log(const char* fmt, ...) {
   va_end(ap);
   if (n >= (int)sizeof text - 1) n = sizeof text - 2;
   text[n++] = '\n';
-  static int (*real_open)(const char*, int, ...);
-  if (!real_open) real_open = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
-  int fd = real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return;
+  /* Opened once and kept: the write is all that a change of the lines
+   * costs the program measured (a test empties the file with ": >", which
+   * O_APPEND follows). */
+  static int fd = -1;
+  if (fd < 0) {
+    static int (*real_open)(const char*, int, ...);
+    if (!real_open) real_open = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
+    fd = real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+  }
   ssize_t w = write(fd, text, n);
   (void)w;
-  static int (*real_close)(int);
-  if (!real_close) real_close = (int (*)(int))dlsym(RTLD_NEXT, "close");
-  real_close(fd);
 }
 
 static int is_pty_slave(int fd) {
@@ -121,7 +125,9 @@ int ioctl(int fd, unsigned long request, ...) {
   switch (request) {
     case TIOCMBIS: case TIOCMBIC: case TIOCMSET: case TIOCMGET:
     case PPCLAIM: case PPRELEASE: case PPRCONTROL: case PPWCONTROL:
-      if (unplugged()) {
+      /* A pty whose master has gone away is hung up, as a USB adapter
+       * pulled out is: the kernel then answers every ioctl with EIO. */
+      if (unplugged() || (real(fd, request, arg) != 0 && errno == EIO)) {
         shim_log("eio");
         errno = EIO;
         return -1;

@@ -71,6 +71,12 @@ void FakeClock::SleepUntil(MonoNs deadline) {
   AdvanceTo(deadline);
 }
 
+bool FakeClock::StrictTiming(bool on) {
+  if (on != strict) strictChanges.push_back({now_, on});
+  strict = on;
+  return on && !refuseRealtime;
+}
+
 // --- keyboard --------------------------------------------------------------
 
 void FakeKeyboard::Push(std::vector<std::uint8_t> codes, int delayMs) {
@@ -296,21 +302,41 @@ std::vector<std::string> FakeFileSystem::Names() const {
 // --- port, speaker, random, exit --------------------------------------------
 
 bool FakeKeyingPort::Select(int port, std::string* notice) {
+  asked_ = port;
+  failed_ = false;
   if (textPort != 0 && port == textPort) {
     selected = port;
     if (notice) *notice = keyer.trouble.empty() ? "" : "COM" + std::to_string(port) + " (" + keyer.description + "): " + keyer.trouble;
     return keyer.trouble.empty();
   }
-  if (failSelect && port != 7) {
+  if ((failSelect || unplugged) && port != 7) {
     if (notice) *notice = "port cannot be opened";
     selected = 7;
+    failed_ = true;
     return false;
   }
   selected = port;
   return true;
 }
 
-void FakeKeyingPort::Write(std::uint8_t value) { writes.push_back({clock_.Now(), value}); }
+void FakeKeyingPort::Write(std::uint8_t value) {
+  if (failed_) return;
+  if (unplugged) {
+    failed_ = true;
+    selected = 7;
+    return;
+  }
+  writes.push_back({clock_.Now(), value});
+}
+
+bool FakeKeyingPort::Reopen() {
+  if (!failed_) return selected != 7;
+  if (unplugged || failSelect || asked_ < 1 || asked_ > 6) return false;
+  failed_ = false;
+  selected = asked_;
+  ++reopens;
+  return true;
+}
 
 // --- text keyer ------------------------------------------------------------
 

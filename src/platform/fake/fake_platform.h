@@ -33,6 +33,16 @@ class FakeClock : public Clock {
   CalendarDate Today() override;
   TimeOfDay Time() override;
   void SleepUntil(MonoNs deadline) override;
+  // Records each change; realtime is granted unless refuseRealtime.
+  bool StrictTiming(bool on) override;
+
+  struct StrictChange {
+    MonoNs at;
+    bool on;
+  };
+  std::vector<StrictChange> strictChanges;
+  bool strict = false;
+  bool refuseRealtime = false;
 
   // Wall-clock start of virtual time 0.
   void SetStart(CalendarDate date, TimeOfDay time);
@@ -194,6 +204,8 @@ class FakeKeyingPort : public KeyingPort {
   void Write(std::uint8_t value) override;
   std::uint8_t ReadControl() override { return control_; }
   TextKeyer* Text() override { return textPort != 0 && selected == textPort ? &keyer : nullptr; }
+  bool Failed() override { return failed_; }
+  bool Reopen() override;
 
   struct Event {
     MonoNs at;
@@ -210,9 +222,15 @@ class FakeKeyingPort : public KeyingPort {
   int selected = 7;
   std::uint8_t control_ = 0xC4;
   bool failSelect = false;
+  // A device pulled out: the next write fails (and is not recorded), and
+  // Reopen finds nothing until it is plugged back in.
+  bool unplugged = false;
+  int reopens = 0;  // successful ones
 
  private:
   FakeClock& clock_;
+  int asked_ = 7;  // the port last selected, opened or not
+  bool failed_ = false;
 
  public:
   // The port (1..6) that stands for the text keyer; 0 for none.

@@ -1,6 +1,9 @@
 #include "platform/real/clock.h"
 
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cerrno>
@@ -8,6 +11,17 @@
 namespace {
 
 constexpr MonoNs kNsPerSecond = 1'000'000'000;
+constexpr MonoNs kNsPerUs = 1'000;
+
+// The spin before a strict deadline covers the usual lateness of a wake-up
+// (measured here: p99 about 80 us idle, a few hundred with every core busy
+// and no realtime priority), so that the edge comes from the spin, not from
+// the timer. It costs its length in CPU at every dot unit.
+constexpr MonoNs kSpinLeadRealtimeNs = 150 * kNsPerUs;
+constexpr MonoNs kSpinLeadPlainNs = 250 * kNsPerUs;
+// The screen is drawn before a strict sleep only when this much time is left
+// besides the spin, so that drawing never holds up an edge.
+constexpr MonoNs kDrawRoomNs = 2000 * kNsPerUs;
 
 // Contest logs are kept in UTC (the log's time column says so), whatever
 // time zone the machine shows its users.
@@ -18,6 +32,40 @@ tm UtcNow(long* nanos) {
   gmtime_r(&ts.tv_sec, &t);
   if (nanos) *nanos = ts.tv_nsec;
   return t;
+}
+
+void SleepTo(MonoNs deadline) {
+  const timespec ts{static_cast<time_t>(deadline / kNsPerSecond), static_cast<long>(deadline % kNsPerSecond)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+bool IsRealtime(int policy) {
+  policy &= ~SCHED_RESET_ON_FORK;
+  return policy == SCHED_FIFO || policy == SCHED_RR;
+}
+
+// SCHED_FIFO at the program's priority, or at the highest one that
+// RLIMIT_RTPRIO allows below it. False when the system refuses it (no root,
+// no CAP_SYS_NICE, no rtprio limit).
+bool EnterRealtime() {
+  sched_param p{};
+  p.sched_priority = RealClock::kRealtimePriority;
+  // Reset on fork: a child the program might start never inherits it.
+  if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &p) == 0) return true;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur < 1) return false;
+  if (limit.rlim_cur >= static_cast<rlim_t>(RealClock::kRealtimePriority)) return false;
+  p.sched_priority = static_cast<int>(limit.rlim_cur);
+  return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &p) == 0;
 }
 
 }  // namespace
@@ -43,9 +91,40 @@ TimeOfDay RealClock::Time() {
 }
 
 void RealClock::SleepUntil(MonoNs deadline) {
-  if (beforeSleep) beforeSleep();
-  if (deadline <= Now()) return;
-  const timespec ts{static_cast<time_t>(deadline / kNsPerSecond), static_cast<long>(deadline % kNsPerSecond)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  if (!strict_) {
+    if (beforeSleep) beforeSleep();
+    if (deadline > Now()) SleepTo(deadline);
+    return;
   }
+  MonoNs now = Now();
+  if (beforeSleep && deadline - now > spinLead_ + kDrawRoomNs) {
+    beforeSleep();
+    now = Now();
+  }
+  if (deadline - spinLead_ > now) SleepTo(deadline - spinLead_);
+  while (Now() < deadline) Pause();
+}
+
+bool RealClock::StrictTiming(bool on) {
+  if (on == strict_) return on && (realtime_ || IsRealtime(sched_getscheduler(0)));
+  strict_ = on;
+  if (on) {
+    // A thread made realtime from outside (chrt) is left as it is.
+    const bool already = IsRealtime(sched_getscheduler(0));
+    realtime_ = !already && realtimeAllowed && EnterRealtime();
+    // The pages in use stay in memory: one paged out and read back in the
+    // middle of a message would hold up an edge by milliseconds. Pages are
+    // locked as they are touched, never all at once.
+    locked_ = mlockall(MCL_CURRENT | MCL_ONFAULT) == 0;
+    spinLead_ = realtime_ || already ? kSpinLeadRealtimeNs : kSpinLeadPlainNs;
+    return realtime_ || already;
+  }
+  if (locked_) munlockall();
+  if (realtime_) {
+    sched_param p{};
+    sched_setscheduler(0, SCHED_OTHER, &p);
+  }
+  realtime_ = locked_ = false;
+  spinLead_ = 0;
+  return false;
 }

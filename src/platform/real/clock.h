@@ -1,5 +1,10 @@
 // The real clock: monotonic nanoseconds for every wait and delay, and the
-// wall clock in UTC for the date and the time of day.
+// wall clock in UTC for the date and the time of day. While the transmitter
+// is on the clock keeps strict time: the thread asks for realtime
+// scheduling (SCHED_FIFO at a modest priority, granted to root, to
+// CAP_SYS_NICE and within an RLIMIT_RTPRIO), the memory in use is locked,
+// and each sleep ends a little early in a spin to its deadline. What the
+// system refuses is done without, quietly.
 #pragma once
 
 #include <functional>
@@ -14,10 +19,25 @@ class RealClock : public Clock {
   // Sleeps to the absolute deadline, so the work done before the call does
   // not add up from one delay to the next.
   void SleepUntil(MonoNs deadline) override;
+  bool StrictTiming(bool on) override;
+  MonoNs SpinLead() override { return strict_ ? spinLead_ : 0; }
 
   // Run before each sleep: the screen is brought up to date, as a DOS
   // screen was at once.
   std::function<void()> beforeSleep;
+  // False: strict time never asks for realtime priority (the benchmark's
+  // runs without it).
+  bool realtimeAllowed = true;
+
+  // The realtime priority asked for; an RLIMIT_RTPRIO below it is used as
+  // the priority instead.
+  static constexpr int kRealtimePriority = 20;
+
+ private:
+  bool strict_ = false;
+  bool realtime_ = false;  // SCHED_FIFO set by StrictTiming
+  bool locked_ = false;
+  MonoNs spinLead_ = 0;
 };
 
 // Asks the kernel for the finest timer slack, so that sleeps end on time.

@@ -1,14 +1,18 @@
 #include "platform/real/keying_port.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/ppdev.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/real/files.h"
 #include "platform/ports_ini.h"
@@ -32,6 +36,45 @@ int Ioctl(int fd, unsigned long request, void* arg) {
 }
 
 int SerialLines(std::uint8_t value) { return ((value & 1) ? TIOCM_DTR : 0) | ((value & 2) ? TIOCM_RTS : 0); }
+
+bool HasGroup(gid_t gid) {
+  if (getegid() == gid) return true;
+  const int n = getgroups(0, nullptr);
+  std::vector<gid_t> groups(static_cast<std::size_t>(n > 0 ? n : 0));
+  if (n > 0 && getgroups(n, groups.data()) == n)
+    for (gid_t g : groups)
+      if (g == gid) return true;
+  return false;
+}
+
+// Whether the group lists the user, as /etc/group says (the process gains
+// it only at the next login).
+bool ListedInGroup(gid_t gid) {
+  const passwd* user = getpwuid(geteuid());
+  if (!user) return false;
+  int n = 64;
+  std::vector<gid_t> groups(static_cast<std::size_t>(n));
+  if (getgrouplist(user->pw_name, user->pw_gid, groups.data(), &n) < 0) {
+    groups.resize(static_cast<std::size_t>(n));
+    if (getgrouplist(user->pw_name, user->pw_gid, groups.data(), &n) < 0) return false;
+  }
+  for (int i = 0; i < n; ++i)
+    if (groups[static_cast<std::size_t>(i)] == gid) return true;
+  return false;
+}
+
+// What a refused device needs: the group that may read and write it (dialout
+// for serial ports and lp for parallel ports on Debian), which the user
+// joins or, already listed, gains by logging in again.
+std::string PermissionHint(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return "";
+  if (HasGroup(st.st_gid)) return "";
+  const group* g = getgrgid(st.st_gid);
+  if (!g || g->gr_gid == 0) return "";
+  return ListedInGroup(st.st_gid) ? std::string(": log in again for group ") + g->gr_name
+                                  : std::string(": join group ") + g->gr_name;
+}
 
 // A signal that ends the program (the terminal closed, a kill, a crash) must
 // not leave the transmitter keyed: a parallel port keeps its control
@@ -127,7 +170,9 @@ std::string RealKeyingPort::Device(int port) {
 RealKeyingPort::~RealKeyingPort() { Close(); }
 
 std::string RealKeyingPort::Describe(int error) const {
-  return PortName(port_) + " (" + device_ + "): " + ErrorText(error);
+  std::string text = PortName(port_) + " (" + device_ + "): " + ErrorText(error);
+  if (error == EACCES || error == EPERM) text += PermissionHint(device_);
+  return text;
 }
 
 bool RealKeyingPort::Select(int port, std::string* notice) {
@@ -197,6 +242,17 @@ bool RealKeyingPort::Select(int port, std::string* notice) {
   return ok;
 }
 
+bool RealKeyingPort::Reopen() {
+  if (fd_ >= 0) return true;
+  // A keyer that takes text looks for its device itself.
+  if (textSelected_ || port_ < 1 || port_ > 6 || device_.empty()) return false;
+  // The kernel gives a USB adapter plugged in again a new device; the path
+  // (best a stable by-id name) leads to it.
+  if (Open(port_ <= 4 ? Kind::kSerial : Kind::kParallel, device_) != 0) return false;
+  failure_.clear();
+  return true;
+}
+
 int RealKeyingPort::Open(Kind kind, const std::string& path) {
   const int flags = kind == Kind::kSerial ? O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC : O_RDWR | O_CLOEXEC;
   const int fd = open(path.c_str(), flags);
@@ -227,6 +283,7 @@ int RealKeyingPort::Open(Kind kind, const std::string& path) {
   }
   fd_ = fd;
   kind_ = kind;
+  lines_ = 0;
   InstallSignalRelease(fd, kind == Kind::kParallel, static_cast<std::uint8_t>((control_ & 0xF0) | 0x08));
   return 0;
 }
@@ -235,10 +292,14 @@ void RealKeyingPort::Write(std::uint8_t value) {
   if (fd_ < 0) return;
   int error = 0;
   if (kind_ == Kind::kSerial) {
-    int on = SerialLines(value);
-    int off = (TIOCM_DTR | TIOCM_RTS) & ~on;
+    // Only the line that changes is set: on a USB adapter every call is a
+    // round trip to the device, which the edge would wait for.
+    const int want = SerialLines(value);
+    int on = want & ~lines_;
+    int off = lines_ & ~want;
     if (off != 0) error = Ioctl(fd_, TIOCMBIC, &off);
     if (error == 0 && on != 0) error = Ioctl(fd_, TIOCMBIS, &on);
+    if (error == 0) lines_ = want;
   } else {
     error = Ioctl(fd_, PPWCONTROL, &value);
   }

@@ -3,12 +3,14 @@
 // keyer writes to the modem control register); LPT1 and LPT2 are parallel
 // ports through ppdev, written as their control register. The devices are
 // /dev/ttyS0-3 and /dev/parport0-1 unless Ports.ini in the working directory
-// maps them elsewhere. A port that fails while the program runs (a USB
-// adapter pulled out) is dropped quietly and the keyer goes on as NONE.
-// While a port is open, a signal that ends the program (the terminal
-// closed, a kill, a crash) first lets the transmitter go. A name that
-// Ports.ini maps to a keyer that takes text (a keyer chip, cwdaemon) opens
-// that keyer instead (platform/real/text_keyers.h).
+// maps them elsewhere (USB serial adapters, best by their stable
+// /dev/serial/by-id/ names). A port that fails while the program runs (a USB
+// adapter pulled out) is closed and works as NONE until Reopen finds the
+// device again. A device refused for lack of permission is named with the
+// group that may open it. While a port is open, a signal that ends the
+// program (the terminal closed, a kill, a crash) first lets the transmitter
+// go. A name that Ports.ini maps to a keyer that takes text (a keyer chip,
+// cwdaemon) opens that keyer instead (platform/real/text_keyers.h).
 #pragma once
 
 #include <memory>
@@ -39,6 +41,8 @@ class RealKeyingPort : public KeyingPort {
   // The default device or the one Ports.ini maps the port to.
   std::string Device(int port) override;
   TextKeyer* Text() override { return textSelected_ ? text_.get() : nullptr; }
+  bool Failed() override { return fd_ < 0; }
+  bool Reopen() override;
 
   // Transmitter off (serial lines down; parallel: the idle pattern over the
   // upper bits read at selection) and the device given back. Safe to repeat.
@@ -64,6 +68,7 @@ class RealKeyingPort : public KeyingPort {
   int port_ = 7;
   std::string device_;
   std::uint8_t control_ = 0;
+  int lines_ = 0;  // the serial lines as last set
   std::string failure_;
   // The keyer that takes text, kept while its port stays selected.
   std::unique_ptr<RealTextKeyer> text_;
