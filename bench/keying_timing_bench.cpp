@@ -1,11 +1,13 @@
 // How true the keying is on the real monotonic clock: a long message keyed
 // by the message sender onto a port that records the time of every byte,
 // each element edge compared with the same message on the virtual clock
-// (exact by construction). Reported per speed step, with and without
-// SCHED_FIFO: the edge error (p50, p99, max, in microseconds, and the edges
-// more than 1 ms late), the error of the whole message's length, and the CPU
-// used while keying. A second run measures how soon a key typed during
-// sending reaches the key handler.
+// (exact by construction). Reported per speed step, with the clock's strict
+// time allowed to take realtime priority (fifo 1; "realtime" says whether
+// the system granted it) and not (fifo 0): the edge error (p50, p99, max, in
+// microseconds, and the edges more than 1 ms late), the error of the whole
+// message's length, and the CPU used while keying. A second run measures how
+// soon a key typed during sending reaches the key handler. The real binary
+// on a pty, idle and under load, is measured by bench/keying_real.sh.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -39,9 +41,13 @@ class RecordingPort : public KeyingPort {
  public:
   explicit RecordingPort(Clock& clock) : clock_(clock) { at.reserve(1 << 16); }
   bool Select(int, std::string*) override { return true; }
-  void Write(std::uint8_t) override { at.push_back(clock_.Now()); }
+  void Write(std::uint8_t) override {
+    at.push_back(clock_.Now());
+    realtime = (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
+  }
   std::uint8_t ReadControl() override { return 0; }
   std::vector<MonoNs> at;
+  bool realtime = false;  // SCHED_FIFO at the last write
 
  private:
   Clock& clock_;
@@ -142,7 +148,8 @@ struct RealRun {
   SilentSpeaker speaker;
   FakeRandom random;
   FakeExit exit;
-  RealRun() {
+  explicit RealRun(bool realtime) {
+    clock.realtimeAllowed = realtime;
     UseFineTimerSlack();
     InstallPlatform(Platform{&keyboard, &clock, &files, &port, &speaker, &random, &exit});
   }
@@ -168,37 +175,14 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-// Runs with SCHED_FIFO for its lifetime when the system allows it.
-struct Realtime {
-  explicit Realtime(bool want) {
-    if (!want) return;
-    sched_param p{};
-    p.sched_priority = 50;
-    on = sched_setscheduler(0, SCHED_FIFO, &p) == 0;
-  }
-  ~Realtime() {
-    if (!on) return;
-    sched_param p{};
-    sched_setscheduler(0, SCHED_OTHER, &p);
-  }
-  bool on = false;
-};
-
-// Args: speed step, SCHED_FIFO (0/1), message length in dot units.
+// Args: speed step, realtime allowed (0/1), message length in dot units.
 void BM_KeyingEdges(benchmark::State& state) {
   const int step = static_cast<int>(state.range(0));
   const bool fifo = state.range(1) != 0;
   const std::string text = Message(static_cast<int>(state.range(2)));
   const std::vector<MonoNs> ideal = IdealWrites(text, step);
 
-  Realtime realtime(fifo);
-  if (fifo && !realtime.on) {
-    state.SkipWithError("SCHED_FIFO refused");
-    for (auto _ : state) {
-    }
-    return;
-  }
-  RealRun run;
+  RealRun run(fifo);
   PrepareKeyer(step);
   // The program has long been running when it keys: the time zone read by
   // the first clock tick and the first pages touched are not measured.
@@ -234,6 +218,7 @@ void BM_KeyingEdges(benchmark::State& state) {
   state.counters["len_err_us"] = lengthErrorUs;
   state.counters["len_err_pct"] = 100 * lengthErrorUs / lengthIdealUs;
   state.counters["cpu_pct"] = 100 * cpu;
+  state.counters["realtime"] = run.port.realtime;
   state.counters["load1"] = LoadAverage();
 }
 
@@ -244,14 +229,7 @@ void BM_KeyingEdges(benchmark::State& state) {
 void BM_KeyNoticedDuringSending(benchmark::State& state) {
   const bool fifo = state.range(0) != 0;
   const bool spaces = state.range(1) != 0;
-  Realtime realtime(fifo);
-  if (fifo && !realtime.on) {
-    state.SkipWithError("SCHED_FIFO refused");
-    for (auto _ : state) {
-    }
-    return;
-  }
-  RealRun run;
+  RealRun run(fifo);
   PrepareKeyer(14);
   gQso.KeyTable['!'] = &IgnoreKey;
   SendText("E", true);
@@ -287,13 +265,14 @@ void BM_KeyNoticedDuringSending(benchmark::State& state) {
   state.counters["max_us"] = latencyUs.empty() ? 0 : *std::max_element(latencyUs.begin(), latencyUs.end());
   state.counters["over_1ms"] =
       static_cast<double>(std::count_if(latencyUs.begin(), latencyUs.end(), [](double l) { return l > 1000; }));
+  state.counters["realtime"] = run.port.realtime;
   state.counters["load1"] = LoadAverage();
 }
 
 // The setup's speed check on the real clock: a delay that keeps time gives
 // 300 hundredths, so the calibration is 100.
 void BM_SpeedCheck(benchmark::State& state) {
-  RealRun run;
+  RealRun run(false);
   int lowest = 1 << 30, highest = 0;
   for (auto _ : state) {
     ResetProgramState();
