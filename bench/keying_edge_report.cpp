@@ -29,6 +29,7 @@
 #include "log/entry_editor.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/real/clock.h"
+#include "prepare_keyer.h"
 #include "setup/setup_data.h"
 #include "shell/program.h"
 
@@ -42,19 +43,7 @@ struct Edge {
 // The line changes of one message on the virtual clock, from its PTT-on.
 std::vector<Edge> IdealMessage(const std::string& text, int step, int pttMs) {
   FakePlatform fake;
-  ResetProgramState();
-  BuildKeyTable();
-  BuildMorseTable();
-  ContestSettings& s = Settings();
-  s.emissionMode = kCw;
-  s.operatingMode = kOperating;
-  s.speedIndex = static_cast<std::uint8_t>(step);
-  s.pttDelayMs = static_cast<std::uint16_t>(pttMs);
-  s.calibration = 100;
-  gKeyer.MeasuredCentis = 300;
-  FillDotTable();
-  ScaleTimings();
-  SetKeyingPort(1, nullptr);
+  PrepareKeyer(step, pttMs);
   fake.port.writes.clear();
   SendText(text, true);
   std::vector<Edge> out;

@@ -32,6 +32,7 @@
 #include "log/qso_data.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/real/clock.h"
+#include "prepare_keyer.h"
 #include "setup/setup_data.h"
 #include "shell/program.h"
 
@@ -111,21 +112,6 @@ std::string Message(int characters, bool spaces = true) {
       if (spaces || c != ' ') text += c;
   }
   return text.substr(0, static_cast<std::size_t>(characters));
-}
-
-void PrepareKeyer(int step) {
-  ResetProgramState();
-  BuildKeyTable();
-  BuildMorseTable();
-  ContestSettings& s = Settings();
-  s.emissionMode = kCw;
-  s.operatingMode = kOperating;
-  s.speedIndex = static_cast<std::uint8_t>(step);
-  s.pttDelayMs = 40;
-  gKeyer.MeasuredCentis = 300;
-  FillDotTable();
-  ScaleTimings();
-  SetKeyingPort(1, nullptr);
 }
 
 // The ideal times of the port writes from the start of the message.

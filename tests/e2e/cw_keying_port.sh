@@ -53,6 +53,16 @@ tamrod_pid() { pgrep -P "$(tm display-message -p -t run '#{pane_pid}')" -x tamro
 # The scheduling policy of tamrod's main thread: 0 normal, 1 SCHED_FIFO.
 policy() { awk '{print $41}' "/proc/$(tamrod_pid)/stat"; }
 status_line() { screen | sed -n 21p | sed 's/.*│//'; }
+# F1 (PARIS) sent: the lines it keyed in $got, the scheduling policy seen
+# while it was sent in $sending_policy.
+send_paris() {
+  : >"$log"
+  keys F1
+  sleep 0.5
+  sending_policy=$(policy)
+  wait_quiet
+  got=$(states)
+}
 # The states of the lines one after the other, each with its length: I idle,
 # P PTT with the key up, K key down; the first P in milliseconds, the others
 # in dot units of 38 ms (speed step 14), rounded, so that a late wake-up of
@@ -111,12 +121,7 @@ wait_for "28 WpM"
 # PARIS: P 1331, A 13, R 131, I 11, S 111, three units after each character.
 paris="P40ms K1 P1 K3 P1 K3 P1 K1 P3 K1 P1 K3 P3 K1 P1 K3 P1 K1 P3 K1 P1 K1 P3 K1 P1 K1 P1 K1 P3 I"
 [ "$(policy)" = 0 ] || fail "realtime scheduling before sending"
-: >"$log"
-keys F1
-sleep 0.5
-sending_policy=$(policy)
-wait_quiet
-got=$(states)
+send_paris
 [ "$got" = "$paris" ] || fail "PARIS keyed as: $got"
 [ "$sending_policy" = 1 ] || fail "no realtime scheduling while sending (policy $sending_policy)"
 [ "$(policy)" = 0 ] || fail "realtime scheduling kept after sending"
@@ -199,12 +204,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && command -v prlimit >/d
   keys y
   wait_for "28 WpM"
   before=$(screen)
-  : >"$log"
-  keys F1
-  sleep 0.5
-  sending_policy=$(policy)
-  wait_quiet
-  got=$(states)
+  send_paris
   [ "$got" = "$paris" ] || fail "PARIS without realtime scheduling keyed as: $got"
   [ "$sending_policy" = 0 ] || fail "realtime scheduling granted against the limits (policy $sending_policy)"
   [ -z "$(status_line | tr -d ' ')" ] && [ "$(screen | sed -n 22,25p)" = "$(echo "$before" | sed -n 22,25p)" ] ||

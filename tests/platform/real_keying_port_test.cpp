@@ -391,10 +391,15 @@ bool CanDrop() {
 
 TEST_F(KeyingPortTest, StrictTimeTakesRealtimeWhereTheSystemAllowsIt) {
   if (!CanDrop()) GTEST_SKIP() << "needs root, setpriv, prlimit and chrt";
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string locked = " unlocked";  // the sanitizer's mlockall does nothing
+#else
+  const std::string locked = " locked";
+#endif
   const StrictCase cases[] = {
-      {"root", "", "strict 1 realtime|sched FIFO/20 locked", "sched OTHER unlocked"},
+      {"root", "", "strict 1 realtime|sched FIFO/20" + locked, "sched OTHER unlocked"},
       {"user without rights", kUser + "--rtprio=0 --", "strict 1 plain|sched OTHER unlocked", "sched OTHER unlocked"},
-      {"started realtime", "chrt -f 30", "strict 1 realtime|sched FIFO/30 locked", "sched FIFO/30 unlocked"},
+      {"started realtime", "chrt -f 30", "strict 1 realtime|sched FIFO/30" + locked, "sched FIFO/30 unlocked"},
   };
   for (const StrictCase& c : cases) {
     const std::vector<std::string> out = Drive("strict:1 sched strict:0 sched", c.prefix);
