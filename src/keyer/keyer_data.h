@@ -87,6 +87,7 @@ struct KeyerData {
   // in use, or could not be opened) it is tried again each time the
   // transmitter goes on.
   bool PortWanted = false;
+  int PortChosen = 7;  // 1..7, as SetKeyingPort was given it
   // What the status line says of the port: nothing, that it was lost, or
   // that it is back (until the next transmission).
   enum class PortNote { kNone, kLost, kBack };

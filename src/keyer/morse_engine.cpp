@@ -89,12 +89,13 @@ void WaitUntil(MonoNs deadline, void (*onKey)()) {
 void ShowPortNotice(KeyerData::PortNote note) {
   KeyerData& k = gKeyer;
   k.PortNotice = note;
-  const std::string port(PortName[static_cast<std::size_t>(std::clamp<int>(Settings().cwPort, 1, kPortCount))].substr(1));
+  const std::string port(PortName[static_cast<std::size_t>(std::clamp(k.PortChosen, 1, kPortCount))].substr(1));
   if (note == KeyerData::PortNote::kLost) {
     OpenWindow(56, 21, 80, 21, 4, 15);
     Screen().Write(port + " lost: keying off");
   } else {
-    OpenWindow(56, 21, 80, 21, gShell.BarColour, 15);
+    // The status area is a bar in CW, part of the panel in phone runs.
+    OpenWindow(56, 21, 80, 21, CwMode() ? gShell.BarColour : gShell.PanelColour, 15);
     if (note == KeyerData::PortNote::kBack) Screen().Write(port + " back: keying on");
     // The notice covered the half-baud one.
     if (note == KeyerData::PortNote::kNone && k.HalfBaudOn) {
@@ -284,6 +285,7 @@ bool SetKeyingPort(int port, std::string* notice) {
   k.TextTroubleShown.clear();
   TextKeyerLead();
   k.PortWanted = port >= 1 && port <= 6 && !k.TextPort;
+  k.PortChosen = port;
   k.PortNotice = KeyerData::PortNote::kNone;
   if (port == 5 || port == 6) {
     // Strobe and initialise carry PTT, select-in the key (cleared while the

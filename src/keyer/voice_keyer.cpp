@@ -85,11 +85,11 @@ void PlayClips(std::vector<SoundClip> clips) {
   const StopWatch stop(kAltKeysWhileSending);
   KeyerData& k = gKeyer;
   Clock& clock = *Sys().clock;
+  // A PTT adapter pulled out and plugged in again is opened again here.
+  BeginTransmission();
+  if (PttLine()) RestartDelayChain();
   WritePort(k.TransmitByte);
-  if (PttLine()) {
-    RestartDelayChain();
-    Delay(k.PttDelayUnits);
-  }
+  if (PttLine()) Delay(k.PttDelayUnits);
   gQso.PendingKey = 0;
   gQso.StopFlag = false;
   const MonoNs end = Sys().speaker->Play(std::move(clips));

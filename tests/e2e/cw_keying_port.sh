@@ -107,10 +107,12 @@ keys Space
 setup_cw_station
 keys Enter
 wait_for "CW port :"
-wait_for "COM1 $device"          # offered (Ports.ini is there), with its device
+# The device as the port step shows it: the long by-id name's end.
+shown=${by_id: -30}
+wait_for "$shown"                # offered (Ports.ini is there), with its device
 keys Home Enter                  # COM1
 wait_for "Sent NR :"
-screen | grep -qF "CW port :  COM1 $device" || fail "COM1 did not open (or its device is not shown)"
+screen | grep -F "CW port :  COM1 " | grep -qF "$shown" || fail "COM1 did not open (or its device is not shown)"
 screen | grep -qF "Ports.ini line 3 ignored: NAME=DEVICE expected" || fail "the ignored line is not named"
 keys Enter
 wait_for "OK? (Y/N)"
@@ -167,7 +169,7 @@ keys Enter
 wait_for "CW port :"
 keys Home Right Right Right Right Enter   # LPT1
 wait_for "Sent NR :"
-screen | grep -qF "CW port :  LPT1 $device" || fail "LPT1 did not open (or its device is not shown)"
+screen | grep -F "CW port :  LPT1 " | grep -qF "$shown" || fail "LPT1 did not open (or its device is not shown)"
 keys Enter
 wait_for "OK? (Y/N)"
 keys y

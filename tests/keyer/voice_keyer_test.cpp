@@ -159,6 +159,26 @@ TEST(VoiceKeyer, AKeyPressedWhileAMessagePlaysFollowsItWithPttKeptOnAndTheEntryL
   EXPECT_EQ(gKeyer.CwState, 3);  // F2 queued after F1's 1, as in CW
 }
 
+TEST(VoiceKeyer, APttAdapterPulledOutIsOpenedAgainAtTheNextMessage) {
+  PhoneRun p;
+  p.Put("F1.wav", Clip(300, 1));
+  p.sc.fake.port.unplugged = true;
+  p.sc.Ext(key::F(1));
+  p.Run();
+  ASSERT_EQ(p.sc.fake.speaker.plays.size(), 1u);  // played all the same
+  EXPECT_TRUE(p.sc.fake.port.writes.empty());
+  EXPECT_EQ(p.sc.Text(56, 21, 21), "COM1 lost: keying off");
+
+  p.sc.fake.port.unplugged = false;
+  p.sc.Ext(key::F(1));
+  p.Run();
+  ASSERT_EQ(p.sc.fake.speaker.plays.size(), 2u);
+  EXPECT_EQ(p.sc.fake.port.reopens, 1);
+  EXPECT_EQ(p.Writes(), (std::vector<std::pair<double, int>>{{p.StartMs(1) - 40, 2}, {p.EndMs(1), 0}}));
+  EXPECT_EQ(p.sc.Text(56, 21, 20), "COM1 back: keying on");
+  EXPECT_EQ(p.sc.Bg(56, 21), gShell.PanelColour);
+}
+
 TEST(VoiceKeyer, WithVoxNoLineIsKeyedAndTheMessageStartsAtOnce) {
   PhoneRun p(true);
   p.Put("F1.wav", Clip(300, 1));
