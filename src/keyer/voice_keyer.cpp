@@ -218,21 +218,23 @@ void SelectVoicePtt() {
   if (k.VoicePtt == kVoicePttRig) {
     Screen().Write(" rig");
     k.RigPtt = OpenPttRig(&notice);
-    if (!k.RigPtt) notice += ": VOX";
   } else {
     Screen().Write(PortName[static_cast<std::size_t>(k.VoicePtt)]);
     if (!SetKeyingPort(k.VoicePtt, &notice)) {
       const std::size_t split = notice.find("; ");
       notice = notice.substr(0, split);
       if (notice.empty()) notice = "cannot be opened";
-      notice += ": VOX";
     } else {
       notice.clear();
     }
   }
+  // A line that cannot be used leaves the transmitter to its VOX, which the
+  // end of the row says whatever the length of the reason.
   const std::string sound = Sys().speaker->Notice();
-  if (!notice.empty() || !sound.empty()) {
-    Screen().TextColor(14);
-    Screen().Write(Cut("  " + (notice.empty() ? sound : notice), 52));
+  Screen().TextColor(14);
+  if (!notice.empty()) {
+    Screen().Write("  " + Cut(notice, 45) + ": VOX");
+  } else if (!sound.empty()) {
+    Screen().Write("  " + Cut(sound, 50));
   }
 }
