@@ -217,7 +217,7 @@ void SelectVoicePtt() {
   std::string notice;
   if (k.VoicePtt == kVoicePttRig) {
     Screen().Write(" rig");
-    k.RigPtt = OpenPttRig(&notice);
+    k.RigPtt = PttRigReady(&notice);
   } else {
     Screen().Write(PortName[static_cast<std::size_t>(k.VoicePtt)]);
     if (!SetKeyingPort(k.VoicePtt, &notice)) {

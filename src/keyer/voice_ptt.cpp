@@ -14,23 +14,8 @@ int VoicePttSetting() {
   return text ? ParsePortsIni(*text).ptt : kPttVox;
 }
 
-bool OpenPttRig(std::string* why) {
-  Rig* rig = Sys().rig;
-  if (rig == nullptr) {
-    *why = "no rig control here";
-    return false;
-  }
-  if (rig->IsOpen()) return true;
-  const std::optional<std::string> text = Sys().files->ReadFile(kRigIniName);
-  const RigIni ini = text ? ParseRigIni(*text) : RigIni{};
-  if (!ini.hasModel) {
-    *why = text ? "Rig.ini names no MODEL" : "no Rig.ini";
-    return false;
-  }
-  std::string description;
-  if (!rig->Open(ini.settings, &description)) {
-    *why = description;
-    return false;
-  }
-  return true;
+bool PttRigReady(std::string* why) {
+  if (Sys().rig != nullptr && Sys().rig->IsOpen()) return true;
+  *why = Sys().files->Exists(kRigIniName) ? "the rig of Rig.ini is not open" : "no Rig.ini";
+  return false;
 }

@@ -8,6 +8,6 @@
 inline constexpr int kVoicePttVox = 0, kVoicePttRig = 8;
 
 int VoicePttSetting();
-// The rig for PTT=RIG: the one open, or the one Rig.ini describes, opened
-// now. False with the reason when there is none.
-bool OpenPttRig(std::string* why);
+// The rig for PTT=RIG: the one the setup opened from Rig.ini. False with
+// the reason when there is none.
+bool PttRigReady(std::string* why);

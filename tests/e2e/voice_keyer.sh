@@ -9,7 +9,8 @@
 # time before it to its end; Esc cuts F1 short and lets RTS go; F2 pressed
 # during F1 follows it with RTS kept on; F3 without a file does nothing; Ins
 # speaks the call and the exchange from the letters; "+" logs; the lines are
-# down at the end.
+# down at the end. Then with PTT=RIG, Hamlib's dummy rig behind rigctld has
+# its PTT on while F1 plays and off after.
 # Usage: voice_keyer.sh path/to/tamrod
 set -u
 
@@ -131,4 +132,53 @@ keys +
 wait_logged 1
 quit_tamrod
 [ "$(grep " lines " "$log" | tail -n 1 | cut -d' ' -f2-)" = "lines DTR=0 RTS=0" ] || fail "the lines were left on"
+
+# --- PTT=RIG: Hamlib's dummy rig behind rigctld keys PTT around F1 ----------
+if ! command -v rigctld >/dev/null 2>&1 || ! command -v rigctl >/dev/null 2>&1; then
+  echo "PASS (PTT=RIG not checked: rigctld and rigctl not installed)"
+  exit 0
+fi
+rigctld_pid=
+port=
+for try in $(seq 1 20); do
+  candidate=$((20000 + RANDOM % 40000))
+  # The dummy rig keys PTT through its CAT (-P RIG), as a real one does.
+  rigctld -m 1 -P RIG -T 127.0.0.1 -t "$candidate" >/dev/null 2>&1 &
+  rigctld_pid=$!
+  for i in $(seq 1 50); do
+    kill -0 "$rigctld_pid" 2>/dev/null || break
+    rigctl -m 2 -r "127.0.0.1:$candidate" f >/dev/null 2>&1 && { port=$candidate; break 2; }
+    sleep 0.1
+  done
+  kill "$rigctld_pid" 2>/dev/null
+  wait "$rigctld_pid" 2>/dev/null
+done
+[ -n "$port" ] || fail "rigctld did not start on any port"
+trap 'kill "$rigctld_pid" 2>/dev/null; wait "$rigctld_pid" 2>/dev/null; cleanup' EXIT
+ptt() { rigctl -m 2 -r "127.0.0.1:$port" t 2>/dev/null | head -n 1; }
+printf 'PTT=RIG\r\n' >"$work/Ports.ini"
+printf 'MODEL=2\r\nDEVICE=127.0.0.1:%s\r\n' "$port" >"$work/Rig.ini"
+rm -f "$work/"*.CBR "$work/"*.BAK "$work/Tamrod.ini" "$work/exit"
+new_server
+new_session run 80 25 \
+  "cd '$work' && ALSA_CONFIG_PATH='$work/asound.conf' LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
+  fail "tmux did not start"
+wait_for "kB of free memory"
+keys Space
+setup_station ph
+keys Enter                       # OPERATING
+wait_for "Sent NR :"
+screen | grep -q "PTT     :  rig *$" || fail "PTT through the rig is not shown"
+keys Enter
+wait_for "OK? (Y/N)"
+keys y
+wait_for "QSO"
+[ "$(ptt)" = 0 ] || fail "the rig's PTT is on before any message"
+keys F1
+sleep 0.6
+[ "$(ptt)" = 1 ] || fail "the rig's PTT is not on while F1 plays"
+sleep 1.5
+[ "$(ptt)" = 0 ] || fail "the rig's PTT is still on after F1"
+echo "PTT=RIG: the rig's PTT on while F1 played, off after"
+quit_tamrod
 echo "PASS"

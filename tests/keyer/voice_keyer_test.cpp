@@ -15,6 +15,7 @@
 #include "platform/wav_file.h"
 #include "setup/setup_data.h"
 #include "shell/program.h"
+#include "shell/rig_control.h"
 #include "shell/shell_data.h"
 #include "support/live_station.h"
 #include "support/scenario.h"
@@ -189,16 +190,17 @@ TEST(VoiceKeyer, WithVoxNoLineIsKeyedAndTheMessageStartsAtOnce) {
   EXPECT_FALSE(gKeyer.PttOn);
 }
 
-TEST(VoiceKeyer, PttThroughTheRigOpensTheRigOfRigIniAndKeysItAroundTheMessage) {
+TEST(VoiceKeyer, PttThroughTheRigKeysTheRigOfRigIniAroundTheMessage) {
   PhoneRun p(true);
   p.sc.fake.files.Put("Ports.ini", "PTT=rig\r\n");
   p.sc.fake.files.Put("Rig.ini", "MODEL=2\r\nDEVICE=localhost:4532\r\n");
   p.Put("F1.wav", Clip(500, 1));
   gSetup.state.formRow = 11;
+  StartRig();
   SelectVoicePtt();
   ASSERT_EQ(p.sc.fake.rig.opened.size(), 1u);
   EXPECT_EQ(p.sc.fake.rig.opened[0].model, 2);
-  EXPECT_EQ(p.sc.Text(5, 12, 19), "  PTT     :  rig   ");
+  EXPECT_EQ(p.sc.Text(5, 13, 19), "  PTT     :  rig   ");
   p.sc.Ext(key::F(1)).Ext(key::F(1), 700);
   p.Run();
   ASSERT_EQ(p.sc.fake.speaker.plays.size(), 2u);
@@ -220,7 +222,7 @@ TEST(VoiceKeyer, SetupShowsThePttLineAndWhyItCannotBeUsed) {
   const Case cases[] = {
       {"COM2=/dev/ttyUSB0\r\nPTT=COM2\r\n", nullptr, "  PTT     :  COM2"},
       {"PTT=RIG\r\n", nullptr, "  PTT     :  rig  no Rig.ini: VOX"},
-      {"PTT=RIG\r\n", "DEVICE=x\r\n", "  PTT     :  rig  Rig.ini names no MODEL: VOX"},
+      {"PTT=RIG\r\n", "DEVICE=x\r\n", "  PTT     :  rig  the rig of Rig.ini is not open: VOX"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ports);
