@@ -5,8 +5,10 @@
 // keyer chip is the test's emulated chip on a pty (the real serial backend
 // writing to it); the keying daemon is a UDP listener standing in for
 // cwdaemon (the real UDP backend sending to it), which answers its probe
-// and says at once that each character is sent. Reported per keyer: p50,
-// p99 and max in microseconds.
+// and says at once that each character is sent; the rig's keyer is measured
+// to the hand-over to the rig service (whose own thread then talks Hamlib),
+// on a rig that answers at once. Reported per keyer: p50, p99 and max in
+// microseconds.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -25,6 +27,7 @@
 #include "keyer/keyer_data.h"
 #include "platform/keys.h"
 #include "platform/real/cwdaemon_keyer.h"
+#include "platform/real/rig_keyer.h"
 #include "platform/real/winkeyer.h"
 #include "shell/key_map.h"
 #include "support/real_keyer_run.h"
@@ -147,9 +150,44 @@ void BM_KeyToDaemon(benchmark::State& state) {
   MeasurePresses(state, keyer, [&daemon] { return daemon.Arrivals(); });
 }
 
+// A rig that answers and records when each request is handed to it.
+class HandOverRig : public Rig {
+ public:
+  bool Open(const RigSettings&, std::string*) override { return true; }
+  void Close() override {}
+  bool IsOpen() const override { return true; }
+  RigReading Reading() override {
+    RigReading r;
+    r.answering = true;
+    r.hz = 14'025'000;
+    r.requestsDone = ticket_;
+    return r;
+  }
+  std::uint64_t SetFrequency(std::int64_t) override { return Take(); }
+  std::uint64_t SetPtt(bool) override { return Take(); }
+  std::uint64_t SendMorse(std::string_view) override { return Take(); }
+  std::uint64_t StopMorse() override { return Take(); }
+  std::uint64_t SetKeyerSpeed(int) override { return Take(); }
+  std::vector<MonoNs> at;
+
+ private:
+  std::uint64_t Take() {
+    at.push_back(TextKeyerNow());
+    return ++ticket_;
+  }
+  std::uint64_t ticket_ = 0;
+};
+
+void BM_KeyToRig(benchmark::State& state) {
+  HandOverRig rig;
+  RigTextKeyer keyer(&rig);
+  MeasurePresses(state, keyer, [&rig] { return rig.at; });
+}
+
 }  // namespace
 
 BENCHMARK(BM_KeyToChip)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeyToDaemon)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeyToRig)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,7 +1,8 @@
 // Hamlib's rigctld with its dummy rig (model 1) on 127.0.0.1 at a free port,
 // for the tests and benchmarks that drive a rig through the network model 2:
 // started, stopped (SIGSTOP) and continued, killed and started again on the
-// same port.
+// same port. Given a log file, it runs in its most verbose mode and writes
+// everything it does there (the text of each send_morse, say).
 #pragma once
 
 #include <fcntl.h>
@@ -24,7 +25,7 @@ class Rigctld {
   // Whether rigctld is installed (Debian's libhamlib-utils).
   static bool Installed() { return access("/usr/bin/rigctld", X_OK) == 0; }
 
-  Rigctld() : port_(FreePort()) { Start(); }
+  explicit Rigctld(std::string log = "") : port_(FreePort()), log_(std::move(log)) { Start(); }
   ~Rigctld() { Kill(); }
   Rigctld(const Rigctld&) = delete;
   Rigctld& operator=(const Rigctld&) = delete;
@@ -38,13 +39,15 @@ class Rigctld {
     Kill();
     const std::string port = std::to_string(port_);
     std::vector<std::string> args = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port};
+    if (!log_.empty()) args.push_back("-vvvvv");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, log_.empty() ? "/dev/null" : log_.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
     const int e = posix_spawn(&pid_, "/usr/bin/rigctld", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (e != 0) {
@@ -94,5 +97,6 @@ class Rigctld {
   }
 
   int port_;
+  std::string log_;
   pid_t pid_ = -1;
 };

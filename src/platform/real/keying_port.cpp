@@ -193,12 +193,12 @@ bool RealKeyingPort::Select(int port, std::string* notice) {
     CloseLines();
     port_ = port;
     if (!text_) {
-      text_ = MakeTextKeyer(keyer, directory_);
+      text_ = MakeTextKeyer(keyer, directory_, rig_);
       textMap_ = std::make_unique<TextKeyerMap>(keyer);
     }
     textSelected_ = text_ != nullptr;
     if (!text_) {
-      addNote(PortName(port) + ": no keyer of that kind here");
+      addNote(PortName(port) + ": no keyer of that kind in this program");
       ok = false;
     } else if (!text_->Connect(kTextKeyerWaitMs)) {
       // It is looked for again while the program runs.

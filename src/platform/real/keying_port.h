@@ -44,6 +44,9 @@ class RealKeyingPort : public KeyingPort {
   bool Failed() override { return fd_ < 0; }
   bool Reopen() override;
 
+  // The rig whose own keyer a port mapped to "rig" keys through.
+  void UseRig(Rig* rig) { rig_ = rig; }
+
   // Transmitter off (serial lines down; parallel: the idle pattern over the
   // upper bits read at selection) and the device given back. Safe to repeat.
   void Close();
@@ -72,6 +75,7 @@ class RealKeyingPort : public KeyingPort {
   std::string failure_;
   // The keyer that takes text, kept while its port stays selected.
   std::unique_ptr<RealTextKeyer> text_;
+  Rig* rig_ = nullptr;
   std::unique_ptr<TextKeyerMap> textMap_;
   bool textSelected_ = false;
 };

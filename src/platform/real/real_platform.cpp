@@ -78,6 +78,7 @@ bool RealPlatform::Start() {
   p.random = &random_;
   p.exit = &exit_;
   p.rig = &rig_;
+  port_.UseRig(&rig_);
   InstallPlatform(p);
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/ports_ini.h"
 #include "platform/real/cwdaemon_keyer.h"
+#include "platform/real/rig_keyer.h"
 #include "platform/real/winkeyer.h"
 
 std::int64_t TextKeyerNow() {
@@ -34,7 +35,7 @@ std::string TextKeyerTrouble(int error) {
   return text ? text : "error " + std::to_string(error);
 }
 
-std::unique_ptr<RealTextKeyer> MakeTextKeyer(const TextKeyerMap& map, const std::string& directory) {
+std::unique_ptr<RealTextKeyer> MakeTextKeyer(const TextKeyerMap& map, const std::string& directory, Rig* rig) {
   switch (map.kind) {
     case TextKeyerMap::Kind::kChip: {
       std::string path = map.device;
@@ -42,7 +43,7 @@ std::unique_ptr<RealTextKeyer> MakeTextKeyer(const TextKeyerMap& map, const std:
       return std::make_unique<RealWinkeyer>(path);
     }
     case TextKeyerMap::Kind::kDaemon: return std::make_unique<RealCwdaemon>(map.host, map.udpPort);
-    case TextKeyerMap::Kind::kRig:
+    case TextKeyerMap::Kind::kRig: return std::make_unique<RigTextKeyer>(rig);
     case TextKeyerMap::Kind::kNone: break;
   }
   return nullptr;

@@ -23,8 +23,10 @@ class RealTextKeyer : public TextKeyer {
 };
 
 // The keyer a Ports.ini mapping names (a relative chip device is looked
-// up in directory); nullptr for one this program cannot drive.
-std::unique_ptr<RealTextKeyer> MakeTextKeyer(const TextKeyerMap& map, const std::string& directory);
+// up in directory; the rig's keyer is that of the rig given); nullptr for
+// one this program cannot drive.
+class Rig;
+std::unique_ptr<RealTextKeyer> MakeTextKeyer(const TextKeyerMap& map, const std::string& directory, Rig* rig);
 
 // Monotonic nanoseconds, as the real clock reads them.
 std::int64_t TextKeyerNow();
