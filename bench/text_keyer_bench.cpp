@@ -30,6 +30,7 @@
 #include "platform/real/rig_keyer.h"
 #include "platform/real/winkeyer.h"
 #include "shell/key_map.h"
+#include "support/loopback_udp.h"
 #include "support/real_keyer_run.h"
 #include "support/winkeyer_emulator.h"
 
@@ -46,14 +47,7 @@ double Percentile(std::vector<double> v, double p) {
 class DaemonListener {
  public:
   DaemonListener() {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
+    fd_ = BindLoopbackUdp(&port_);
     thread_ = std::thread([this] { Run(); });
   }
   ~DaemonListener() {

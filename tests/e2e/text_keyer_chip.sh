@@ -31,39 +31,13 @@ stop_chip() { [ -n "$emu_pid" ] && kill "$emu_pid" && wait "$emu_pid" 2>/dev/nul
 trap 'stop_chip; cleanup' EXIT
 on_fail() { tail -n 30 "$work/chip.commands" 2>/dev/null | tr '\n' '|'; echo; }
 
-cp "$here/../../demo/Stns.lst" "$work/"
-printf 'F1:  CQ TEST $\r\nF2:  5NN #\r\nF3:  TU $\r\nF9:  CQ CQ CQ CQ TEST $\r\n' >"$work/Texts.lst"
+keyer_messages
 printf '# the keyer chip, by a name relative to the folder\r\nCOM2=winkeyer:ttyWK\r\n' >"$work/Ports.ini"
 start_chip
-
-new_session run 80 25 \
-  "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
-  fail "tmux did not start"
-wait_for "kB of free memory"
-keys Space
-setup_cw_station
-keys Enter
-wait_for "CW port :"
-keys Home Right                  # COM2, the keyer it stands for shown beside it
-wait_for "COM2 = keyer chip on ttyWK"
-keys Enter
-wait_for "Sent NR :"
-screen | grep -q "CW port :  COM2 = keyer chip on ttyWK, version 23 *$" || fail "the port step does not name the chip"
-keys Enter
-wait_for "OK? (Y/N)"
-keys y
-wait_for "28 WpM"
+start_with_keyer 1 "COM2 = keyer chip on ttyWK" "COM2 = keyer chip on ttyWK, version 23"
 
 expect_keyed "CQ TEST RA3ABC" F1
-type_text "ua3abc"
-wait_for "UA3ABC"
-before=$(transmissions)
-keys F1
-sleep 0.8
-keys F2                           # queued during F1
-wait_transmission $((before + 1))
-got=$(keyed_after "$before")
-[ "$got" = "CQ TEST RA3ABC 5NN TT1 KO85" ] || fail "F1 and the queued F2 keyed as \"$got\""
+expect_queued
 expect_cut "CQ CQ CQ CQ TEST RA3ABC"
 [ "$(tail -n 1 "$work/chip.commands")" = "clear" ] || fail "Esc did not clear the chip's buffer"
 

@@ -30,38 +30,12 @@ start_daemon() {
 }
 start_daemon
 
-cp "$here/../../demo/Stns.lst" "$work/"
-printf 'F1:  CQ TEST $\r\nF2:  5NN #\r\nF3:  TU $\r\nF9:  CQ CQ CQ CQ TEST $\r\n' >"$work/Texts.lst"
+keyer_messages
 printf 'COM3=cwdaemon:127.0.0.1:%s\r\n' "$port" >"$work/Ports.ini"
-
-new_session run 80 25 \
-  "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
-  fail "tmux did not start"
-wait_for "kB of free memory"
-keys Space
-setup_cw_station
-keys Enter
-wait_for "CW port :"
-keys Home Right Right            # COM3, the keyer it stands for shown beside it
-wait_for "COM3 = cwdaemon at 127.0.0.1:$port"
-keys Enter
-wait_for "Sent NR :"
-screen | grep -q "CW port :  COM3 = cwdaemon at 127.0.0.1:$port *$" || fail "the port step does not name the daemon"
-keys Enter
-wait_for "OK? (Y/N)"
-keys y
-wait_for "28 WpM"
+start_with_keyer 2 "COM3 = cwdaemon at 127.0.0.1:$port" "COM3 = cwdaemon at 127.0.0.1:$port"
 
 expect_keyed "CQ TEST RA3ABC" F1
-type_text "ua3abc"
-wait_for "UA3ABC"
-before=$(transmissions)
-keys F1
-sleep 0.8
-keys F2                           # queued during F1
-wait_transmission $((before + 1))
-got=$(keyed_after "$before")
-[ "$got" = "CQ TEST RA3ABC 5NN TT1 KO85" ] || fail "F1 and the queued F2 keyed as \"$got\""
+expect_queued
 expect_cut "CQ CQ CQ CQ TEST RA3ABC"
 
 # The daemon stops and runs again.

@@ -27,29 +27,12 @@ start_rigctld() {
 sent() { tail -n +"${1:-1}" "$log" | grep -a -o "rigctl(d): b 'currVFO' ' [^']*'" | sed "s/^[^']*'currVFO' ' //; s/'$//" | tr -d '\n'; }
 log_lines() { wc -l <"$log"; }
 start_rigctld
+. "$here/lib/keyers.bash"
 
-cp "$here/../../demo/Stns.lst" "$work/"
-printf 'F1:  CQ TEST $\r\nF3:  TU $\r\nF9:  CQ CQ CQ CQ TEST $\r\n' >"$work/Texts.lst"
+keyer_messages
 printf 'COM4=rig\r\n' >"$work/Ports.ini"
 printf 'MODEL=2\r\nDEVICE=127.0.0.1:%s\r\n' "$port" >"$work/Rig.ini"
-
-new_session run 80 25 \
-  "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
-  fail "tmux did not start"
-wait_for "kB of free memory"
-keys Space
-setup_cw_station
-keys Enter
-wait_for "CW port :"
-keys Home Right Right Right      # COM4
-wait_for "COM4 = the rig's keyer"
-keys Enter
-wait_for "Sent NR :"
-screen | grep -q "CW port :  COM4 = the rig's keyer *$" || fail "the port step does not name the rig's keyer"
-keys Enter
-wait_for "OK? (Y/N)"
-keys y
-wait_for "28 WpM"
+start_with_keyer 3 "COM4 = the rig's keyer" "COM4 = the rig's keyer"
 
 from=$(log_lines)
 keys F1

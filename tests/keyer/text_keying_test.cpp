@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "keyer/keyboard_sender.h"
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_test_support.h"
 #include "keyer/messages.h"
@@ -211,6 +212,19 @@ TEST_F(TextKeyerTest, ALostKeyerKeysNothingAndIsUsedAgainWhenBack) {
   const std::size_t before = Keyer().keyed.size();
   SendText("TU", false);
   EXPECT_EQ(Keyer().keyed.size(), before + 2);
+}
+
+TEST_F(TextKeyerTest, TheKeyboardSenderHandsOverWhatIsTyped) {
+  // Typed faster than it is keyed: the keys wait, the keyer gets each a
+  // little ahead of its sending; Esc ends the sender once it has all been
+  // keyed.
+  for (char c : std::string("TEST K")) sc.fake.keyboard.Push({static_cast<std::uint8_t>(c)}, 20);
+  sc.fake.keyboard.Push({27}, 20);
+  sc.RunPart([] { RunKeyboardSender(); });
+  EXPECT_EQ(Keyer().Text(), "{28}TEST K");
+  EXPECT_LE(Keyer().mostHeld, 2);
+  EXPECT_GE(sc.fake.clock.Now(), KeyerEnd());
+  EXPECT_FALSE(gKeyer.PttOn);
 }
 
 TEST_F(TextKeyerTest, TheLeadTimeIsTheKeyers) {

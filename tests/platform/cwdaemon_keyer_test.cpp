@@ -31,6 +31,7 @@
 #include "platform/keys.h"
 #include "shell/shell_data.h"
 #include "support/keying_log.h"
+#include "support/loopback_udp.h"
 #include "support/real_keyer_run.h"
 
 namespace {
@@ -43,15 +44,9 @@ std::string Cwdaemon() {
 
 // A UDP port nobody uses just now.
 int FreePort() {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  close(s);
-  return ntohs(a.sin_port);
+  int port = 0;
+  close(BindLoopbackUdp(&port));
+  return port;
 }
 
 // The daemon on a pty of its own, its DTR (key) and RTS (PTT) logged.
@@ -213,14 +208,9 @@ TEST(Cwdaemon, ADaemonThatIsNotThereSaysSoAndIsUsedOnceItIs) {
   EXPECT_TRUE(keyer.Send("13"));
 
   // Something there that keeps silent is no keying daemon.
-  const int silent = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(silent, reinterpret_cast<sockaddr*>(&a), &n);
-  RealCwdaemon deaf("127.0.0.1", ntohs(a.sin_port));
+  int silentPort = 0;
+  const int silent = BindLoopbackUdp(&silentPort);
+  RealCwdaemon deaf("127.0.0.1", silentPort);
   EXPECT_FALSE(deaf.Connect(300));
   EXPECT_EQ(deaf.Trouble(), "no answer");
   close(silent);

@@ -1,7 +1,50 @@
-# Shared by the end-to-end scripts of the keyers that take text: the key and
-# PTT lines a keyer made, logged as line changes ($lines), decoded at 28 WpM
-# by keying_decode (beside tamrod). Sourced after session.bash.
+# Shared by the end-to-end scripts of the keyers that take text: their
+# messages, tamrod set up with the keyer's port, and the key and PTT lines a
+# keyer made, logged as line changes ($lines), decoded at 28 WpM by
+# keying_decode (beside tamrod). Sourced after session.bash.
 decode="$(dirname "$bin")/keying_decode"
+
+keyer_messages() {
+  cp "$here/../../demo/Stns.lst" "$work/"
+  printf 'F1:  CQ TEST $\r\nF2:  5NN #\r\nF3:  TU $\r\nF9:  CQ CQ CQ CQ TEST $\r\n' >"$work/Texts.lst"
+}
+# tamrod started in the session "run" and set up for RA3ABC with the port $1
+# places right of COM1: $2 shown beside it while it is the choice, $3 the
+# port's line once chosen.
+start_with_keyer() {
+  local i
+  new_session run 80 25 \
+    "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
+    fail "tmux did not start"
+  wait_for "kB of free memory"
+  keys Space
+  setup_cw_station
+  keys Enter
+  wait_for "CW port :"
+  keys Home
+  for ((i = 0; i < $1; i++)); do keys Right; done
+  wait_for "$2"
+  keys Enter
+  wait_for "Sent NR :"
+  screen | grep -q "CW port :  $3 *\$" || fail "the port step does not show \"$3\""
+  keys Enter
+  wait_for "OK? (Y/N)"
+  keys y
+  wait_for "28 WpM"
+}
+# F1 for the call UA3ABC, and F2 pressed during it: one transmission.
+expect_queued() {
+  local before got
+  type_text "ua3abc"
+  wait_for "UA3ABC"
+  before=$(transmissions)
+  keys F1
+  sleep 0.8
+  keys F2
+  wait_transmission $((before + 1))
+  got=$(keyed_after "$before")
+  [ "$got" = "CQ TEST RA3ABC 5NN TT1 KO85" ] || fail "F1 and the queued F2 keyed as \"$got\""
+}
 # Transmissions so far (one PTT on-off each).
 transmissions() { "$decode" "$lines" 28 | sed -n 's/^ptt=//p'; }
 # The text keyed after the first $1 transmissions.
