@@ -10,6 +10,7 @@
 #include "log/entry_editor.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "scoring/score_table.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
@@ -86,10 +87,7 @@ void EditDate(bool atStartUp) {
       switch (scan) {
         case key::kAltN: enter = true; break;
         case key::kAltX:
-          if (atStartUp) {
-            RestoreScreen();
-            ExitProgram(0);
-          }
+          if (atStartUp) LeaveAtStartUp();
           break;
         default: LineCursorKey(scan, text, cursor); break;
       }

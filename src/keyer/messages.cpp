@@ -16,6 +16,7 @@
 #include "platform/file_replace.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "scoring/score_table.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 #include "shell/text_lines.h"
@@ -68,10 +69,7 @@ void MessageFileMissing() {
   s.WriteLn("(needed only for  CW sending)");
   s.WriteLn(" OK ?    Any key to continue,");
   s.Write("        \"Alt+X\" to EXIT...");
-  if (ReadKey() == 0 && ReadKey() == key::kAltX) {
-    RestoreScreen();
-    ExitProgram(0);
-  }
+  if (ReadKey() == 0 && ReadKey() == key::kAltX) LeaveAtStartUp();
   s.ClrScr();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "keyer/sound_device.h"
 #include "platform/platform.h"
+#include "scoring/score_table.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
@@ -378,9 +379,7 @@ void SelectSoundAndPort() {
           case key::kPgDn:
           case key::kCtrlEnd:
           case key::kCtrlPgDn: port = kPortCount; break;
-          case key::kAltX:
-            RestoreScreen();
-            ExitProgram(0);
+          case key::kAltX: LeaveAtStartUp();
           default: break;
         }
       }

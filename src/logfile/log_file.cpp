@@ -379,6 +379,7 @@ void StartLog() {
   PutNewLogInPlace();
   // An older ".LOG" log goes only now that the new log stands in its place.
   if (!oldName.empty() && !SameName(oldName, logName)) Sys().files->Remove(oldName);
+  gLogFile.LogStarted = true;
   Screen().ClrScr();
 }
 

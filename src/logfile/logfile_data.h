@@ -32,6 +32,9 @@ struct LogFileData {
   // log was full or the heap short). A rewrite from memory would drop them,
   // so while any exist the log is not edited.
   int QsosNotInMemory = 0;
+  // The setup has put the run's log in place (read back or begun): from
+  // here on every way out leaves the log's ADIF file and the quit lines.
+  bool LogStarted = false;
 };
 
 extern LogFileData gLogFile;

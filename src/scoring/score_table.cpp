@@ -1,11 +1,13 @@
 #include "scoring/score_table.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "log/qso_log.h"
 #include "logfile/adif_export.h"
 #include "logfile/log_file.h"
+#include "logfile/logfile_data.h"
 #include "platform/platform.h"
 #include "scoring/qso_score.h"
 #include "scoring/scoring_data.h"
@@ -75,13 +77,38 @@ void WriteScoreTable() { WriteLog(ScoreTableText()); }
 
 std::string QuitLines(const AdifResult& adif) {
   const std::int64_t finalScore = Real48Round(ComputeFinalScore());
-  const std::string_view address =
-      Settings().emissionMode == kPhone ? gSetup.PhoneLogAddress : gSetup.CwLogAddress;
+  const bool phone = Settings().emissionMode == kPhone;
+  const std::string_view address = phone ? gSetup.PhoneLogAddress : gSetup.CwLogAddress;
+  // The placeholder the setup screen shows is no address to send to.
+  const bool placeholder = address == (phone ? kDefaultPhoneLogAddress : kDefaultCwLogAddress);
   const long long qsos = gScoring.TotalQsos;
   return "tamrod: " + IntText(qsos) + (qsos == 1 ? " contact" : " contacts") + " in " +
          Sys().files->FullName(LogFileName()) + ", final score " + IntText(finalScore) + "\n" +
          (adif.written ? "ADIF for a logbook: " + adif.adifName : "ADIF not written: " + adif.error) +
-         "; send the log to " + std::string(address) + "\n";
+         (placeholder ? std::string("; Address.ini names no ") + (phone ? "PH" : "CW") + " address to send the log to"
+                      : "; send the log to " + std::string(address)) +
+         "\n";
+}
+
+void LeaveAtStartUp() {
+  std::string said = "tamrod: left before the contest began; no log written\n";
+  if (gLogFile.LogStarted) {
+    said = QuitLines(WriteAdifFile(LogFileName()));
+  } else if (!Settings().ownCall.empty()) {
+    FileSystem& files = *Sys().files;
+    for (const std::string& name : {LogFileName(), OlderLogFileName()}) {
+      const std::optional<std::string> text = files.ReadFile(name);
+      if (!text) continue;
+      const std::size_t contacts = ReadLogForAdif(*text).contacts.size();
+      said = "tamrod: left before the contest began; the log " + files.FullName(files.ResolveName(name)) + " (" +
+             IntText(static_cast<long long>(contacts)) + (contacts == 1 ? " contact" : " contacts") +
+             ") is as it was\n";
+      break;
+    }
+  }
+  Sys().exit->SayAtExit(said);
+  RestoreScreen();
+  ExitProgram(0);
 }
 
 void ConfirmQuit() {

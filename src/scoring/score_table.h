@@ -12,6 +12,15 @@
 // those lines stops the program with the error report instead.
 void ConfirmQuit();
 
+// Every other orderly end: Alt+X at a prompt of the start-up (the
+// free-memory check, a missing Texts.lst, a step of the setup, the date of
+// a WRITELOG run). The screen is restored and the program ends with exit
+// code 0, with the line after the terminal saying what became of the log:
+// before the setup has put it in place, that none was written or that the
+// one there is as it was; once it is in place, the quit lines, with its
+// ADIF file written.
+[[noreturn]] void LeaveAtStartUp();
+
 // The score table, CR LF after every line: QSOs, weighted points and field
 // bonus per band, the sums and the final score (FinalScore is set), and the
 // certification for the operator to sign.
@@ -21,5 +30,5 @@ void WriteScoreTable();
 struct AdifResult;
 // The lines written on standard output after the quit: the log, its
 // contacts and final score, the ADIF file (or why it is missing) and where
-// the log is to be sent.
+// the log is to be sent (or that Address.ini names no address).
 std::string QuitLines(const AdifResult& adif);

@@ -10,6 +10,7 @@
 #include "platform/file_replace.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "scoring/score_table.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 #include "shell/text_lines.h"
@@ -169,10 +170,7 @@ void WaitForConfirmation() {
   for (;;) {
     const std::uint8_t c = ReadKey();
     if (c == key::kEnter || c == 'Y' || c == 'y') return;
-    if (c == 0 && ReadKey() == key::kAltX) {
-      RestoreScreen();
-      ExitProgram(0);
-    }
+    if (c == 0 && ReadKey() == key::kAltX) LeaveAtStartUp();
   }
 }
 

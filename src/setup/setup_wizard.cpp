@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "scoring/locator.h"
+#include "scoring/score_table.h"
 #include "scoring/scoring_data.h"
 #include "setup/greeting.h"
 #include "setup/settings_file.h"
@@ -47,10 +48,7 @@ struct Key {
 Key ReadSetupKey() {
   Key k{ReadKey(), 0};
   if (k.code == 0) k.scan = ReadKey();
-  if (k.IsExt(key::kAltX)) {
-    RestoreScreen();
-    ExitProgram(0);
-  }
+  if (k.IsExt(key::kAltX)) LeaveAtStartUp();
   return k;
 }
 

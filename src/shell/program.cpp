@@ -17,6 +17,7 @@
 #include "logfile/qso_registration.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "scoring/score_table.h"
 #include "scoring/scoring_data.h"
 #include "setup/setup_data.h"
 #include "setup/setup_wizard.h"
@@ -77,10 +78,7 @@ void CheckFreeMemory() {
   const std::uint8_t c = ReadKey();
   if (c == 0) {
     const std::uint8_t scan = ReadKey();
-    if (scan == key::kAltQ || scan == key::kAltX) {
-      RestoreScreen();
-      ExitProgram(0);
-    }
+    if (scan == key::kAltQ || scan == key::kAltX) LeaveAtStartUp();
   }
   SelectWindow(25, 10, 72, 25);
   s.ClrScr();

@@ -6,8 +6,9 @@
 # adif-parser-ts, installed into the build tree) reads back and checks
 # against every contact of the log. Then a contest run in tmux logs one more
 # contact and quits: the quit lines on the terminal name the log, the
-# contacts, the score, the ADIF file and the address, and the ADIF file
-# written at the quit holds the new contact too.
+# contacts, the score, the ADIF file and the address of Address.ini, and the
+# ADIF file written at the quit holds the new contact too. Alt+X in the setup
+# of the next run leaves a line saying the log is as it was.
 # Usage: adif_export.sh path/to/tamrod
 set -u
 
@@ -67,6 +68,7 @@ grep -q "names no callsign" "$work/err" || fail "--adif without a log: $(cat "$w
 
 # --- a contest run and its quit ------------------------------------------
 cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$contest/"
+printf 'CW=cwlog@contest.example\r\nPH=phlog@contest.example\r\n' >"$contest/Address.ini"
 new_session run 80 25 \
   "cd '$contest' && LANG=C.UTF-8 TERM=xterm-256color '$bin'; echo \$? > '$work/exit'; sleep 60" ||
   fail "tmux did not start"
@@ -89,8 +91,26 @@ quit_tamrod
 # The lines as printed, joined where the terminal wrapped them.
 said=$(tm capture-pane -p -J -t run)
 grep -qF "tamrod: 8 contacts in $contest/RA3ABC.CBR, final score " <<<"$said" || fail "no line on the log"
-grep -qF "ADIF for a logbook: $contest/RA3ABC.adi; send the log to phlog@tamrod.example" <<<"$said" ||
+grep -qF "ADIF for a logbook: $contest/RA3ABC.adi; send the log to phlog@contest.example" <<<"$said" ||
   fail "no line on the ADIF file and the address"
 grep -q "<CALL:6>UA3EEE " "$contest/RA3ABC.adi" || fail "the new contact is not in the ADIF file"
 check_adif "$contest/RA3ABC.CBR" "$contest/RA3ABC.adi" "$version" || fail "the ADIF file of the quit does not match the log"
+
+# --- Alt+X in the setup of the next run ----------------------------------
+rm -f "$work/exit"
+cp "$contest/RA3ABC.CBR" "$work/before.CBR"
+new_server
+new_session run 80 25 \
+  "cd '$contest' && LANG=C.UTF-8 TERM=xterm-256color '$bin'; echo \$? > '$work/exit'; sleep 60" ||
+  fail "tmux did not start"
+wait_for "kB of free memory"
+keys Space
+wait_for "ТАМРОД"
+keys M-x
+wait_file "$work/exit" || fail "Alt+X in the setup did not end the program"
+[ "$(cat "$work/exit")" = 0 ] || fail "Alt+X in the setup ended with $(cat "$work/exit")"
+tm capture-pane -p -J -t run |
+  grep -qF "tamrod: left before the contest began; the log $contest/RA3ABC.CBR (8 contacts) is as it was" ||
+  fail "no line on the log after Alt+X in the setup"
+cmp -s "$work/before.CBR" "$contest/RA3ABC.CBR" || fail "Alt+X in the setup changed the log"
 echo "PASS"

@@ -45,6 +45,11 @@ page=$(zcat "$man" | groff -man -Tutf8 -P-cbou 2>/dev/null)
 for section in NAME SYNOPSIS OPTIONS FILES KEYS PORTS "EXIT STATUS"; do
   grep -q "^$section" <<<"$page" || fail "the man page has no $section"
 done
+# Every file --help names is described among the man page's files.
+files=$(sed -n '/^FILES/,/^[A-Z]/p' <<<"$page")
+for f in $("$bin" --help </dev/null | sed -n '/^Files in the folder/,/^$/p' | grep -o '^  [A-Za-z][A-Za-z./]*'); do
+  grep -qF "$f" <<<"$files" || fail "the man page's FILES lack $f, which --help names"
+done
 
 # --- the Debian package ------------------------------------------------------
 cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 || {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "log/qso_data.h"
 #include "logfile/log_test_support.h"
 #include "platform/cp866.h"
+#include "platform/keys.h"
 #include "scoring/scoring_data.h"
 #include "setup/settings_file.h"
 #include "shell/shell_data.h"
@@ -196,7 +198,7 @@ TEST(ConfirmQuit, YesSavesTheSettingsThenClosesTheLogAndEndsWithZero) {
         << adif;
     EXPECT_EQ(sc.fake.exit.said,
               "tamrod: 1 contact in RA3ABC.CBR, final score 156\n"
-              "ADIF for a logbook: RA3ABC.adi; send the log to phlog@tamrod.example\n");
+              "ADIF for a logbook: RA3ABC.adi; Address.ini names no PH address to send the log to\n");
     // The farewell has gone: the screen is restored.
     EXPECT_EQ(sc.Dump().find("GOOD LUCK"), std::string::npos);
     EXPECT_EQ(sc.Bg(40, 12), 0);
@@ -220,7 +222,7 @@ TEST(ConfirmQuit, AnAdifFileThatCannotBeWrittenIsNamedInTheQuitLines) {
   EXPECT_EQ(sc.fake.exit.said,
             "tamrod: 1 contact in RA3ABC.CBR, final score 156\n"
             "ADIF not written: RA3ABC.adi: cannot write: No space left on device (error 28); "
-            "send the log to phlog@tamrod.example\n");
+            "Address.ini names no PH address to send the log to\n");
 }
 
 TEST(ConfirmQuit, AFailedAppendOfTheClosingLinesIsReported) {
@@ -241,6 +243,53 @@ TEST(ConfirmQuit, AFailedAppendOfTheClosingLinesIsReported) {
         << r.message;
     EXPECT_EQ(sc.fake.files.Get("Tamrod.ini"), SettingsFileText());
     EXPECT_EQ(sc.fake.files.Get("RA3ABC.CBR").value_or("").find("END-OF-LOG:"), std::string::npos);
+  }
+}
+
+// Every other orderly end is Alt+X at a prompt of the start-up. Before the
+// setup has put the log in place nothing is written, and the line says so
+// and names a log of the call that is there; from the WRITELOG date prompt
+// on the log is in place, and the lines and the ADIF file are those of the
+// quit dialogue.
+TEST(LeaveAtStartUp, TheLineAfterTheTerminalSaysWhatBecameOfTheLog) {
+  struct Case {
+    const char* name;
+    const char* ini;  // Tamrod.ini; none when empty
+    const char* keysBeforeAltX;
+    std::string said;
+    bool adif;  // RA3ABC.adi written
+  };
+  const Case cases[] = {
+      {"the free-memory screen, an empty folder", "", "", "tamrod: left before the contest began; no log written\n",
+       false},
+      {"the title of the previous setup", kIni.c_str(), " ",
+       "tamrod: left before the contest began; the log RA3ABC.CBR (1 contact) is as it was\n", false},
+      {"the date prompt of a WRITELOG run", "TEST\r\nRA3ABC\r\n3127011\r\n001KO85\r\nT1914040100\r\n", " \n\ny",
+       "tamrod: 1 contact in RA3ABC.CBR, final score 156\n"
+       "ADIF for a logbook: RA3ABC.adi; send the log to cw@contest.example\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario sc;
+    sc.fake.keyboard.SetIdleLimitMs(2000);
+    sc.fake.files.Put("Address.ini", "CW=cw@contest.example\r\nPH=ph@contest.example\r\n");
+    if (*c.ini) {
+      sc.fake.files.Put("Tamrod.ini", c.ini);
+      sc.fake.files.Put("RA3ABC.CBR", kLog);
+    }
+    sc.Type(c.keysBeforeAltX).Wait(1000).Ext(key::kAltX);
+    const RunResult r = sc.Run();
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(sc.fake.exit.said, c.said);
+    const std::optional<std::string> adif = sc.fake.files.Get("RA3ABC.adi");
+    ASSERT_EQ(adif.has_value(), c.adif);
+    if (c.adif) {
+      EXPECT_NE(adif->find("<CALL:6>UA3XYZ "), std::string::npos) << *adif;
+    } else if (*c.ini) {
+      EXPECT_EQ(sc.fake.files.Get("RA3ABC.CBR"), kLog);
+    }
   }
 }
 
