@@ -2,8 +2,9 @@
 # tamrod installed as a Linux program: cmake --install puts the binary in
 # bin/, the demo files in share/tamrod/ and the man page in share/man/man1/;
 # cpack builds a Debian package whose dependencies name the libraries the
-# binary links (ncursesw, and ALSA unless built without sound), and the
-# package unpacked into a temporary root runs `tamrod --version`.
+# binary links (ncursesw, and ALSA unless built without sound), or stops and
+# names dpkg-dev where dpkg-shlibdeps is missing; the package unpacked into a
+# temporary root runs `tamrod --version`.
 # Usage: package_install.sh path/to/tamrod  (its build tree is packaged)
 set -u
 
@@ -69,6 +70,16 @@ if "$bin" --version | grep -q "built without sound"; then
 else
   grep -q "\blibasound2\b" <<<"$depends" || fail "Depends lacks libasound2: $depends"
 fi
+
+# Where dpkg-shlibdeps is missing cpack stops and names dpkg-dev, rather
+# than make a package that depends on nothing.
+sed 's|^set(CPACK_TAMROD_DPKG_SHLIBDEPS .*|set(CPACK_TAMROD_DPKG_SHLIBDEPS "/nonexistent/dpkg-shlibdeps")|' \
+  "$build/CPackConfig.cmake" >"$work/NoShlibdeps.cmake"
+grep -q nonexistent "$work/NoShlibdeps.cmake" || fail "CPackConfig.cmake names no dpkg-shlibdeps"
+cpack --config "$work/NoShlibdeps.cmake" -B "$work/pkg-without" >"$work/cpack-without.log" 2>&1 &&
+  fail "cpack made a package without dpkg-shlibdeps: $(ls "$work/pkg-without")"
+grep -q "sudo apt-get install dpkg-dev" "$work/cpack-without.log" || fail "cpack without dpkg-shlibdeps: $(cat "$work/cpack-without.log")"
+ls "$work"/pkg-without/*.deb >/dev/null 2>&1 && fail "cpack without dpkg-shlibdeps left a package"
 
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
 for f in usr/bin/tamrod usr/share/tamrod/Texts.lst usr/share/tamrod/Stns.lst usr/share/man/man1/tamrod.1.gz; do

@@ -93,7 +93,7 @@ TEST(CommandLine, HelpAndVersionTexts) {
   const std::string help = UsageText();
   for (const char* part : {"Usage: tamrod", "-C DIR", "--adif [LOG]", "--version", "Tamrod.ini", "Texts.lst",
                            "Stns.lst", "Ports.ini", "Address.ini", "Rig.ini", "Trainer.ini", "Tamrod.lck", "winkeyer:",
-                           "cwdaemon:", "SOUND=", "CALL.CBR", "CALL.adi", "Alt+X", "Exit codes"})
+                           "cwdaemon:", "=rig", "SOUND=", "CALL.CBR", "CALL.adi", "Alt+X", "Exit codes"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   std::size_t start = 0;
   while (start < help.size()) {
