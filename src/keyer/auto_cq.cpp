@@ -32,12 +32,17 @@ void ShowAuto(int colour) {
 void PauseKey() {
   const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
   if (c == 0) {
-    switch (ReadKey()) {
+    switch (const std::uint8_t scan = ReadKey()) {
       case key::kUp:
       case key::kAltF10: StepSpeed(1); break;
       case key::kDown:
       case key::kAltF9: StepSpeed(2); break;
-      default: gQso.StopFlag = true; break;
+      default:
+        // Any other key ends the automatic CQ; one of the key map's (Alt+X,
+        // Shift+Tab...) is carried out after it.
+        gQso.StopFlag = true;
+        KeepKeyForAfterSending(true, scan);
+        break;
     }
     ReturnToEntryField();
     return;
@@ -47,16 +52,20 @@ void PauseKey() {
     return;
   }
   gQso.StopFlag = true;
-  if (c >= 8 && c <= 90) {
+  void (*const handler)() = c >= 8 && c <= 90 ? gQso.KeyTable[c] : nullptr;
+  if (handler != nullptr && handler != &IgnoreKey) {
     // A typed letter starts the call in the entry line.
     gQso.LastKey = c;
-    if (void (*handler)() = gQso.KeyTable[c]) handler();
+    handler();
     if (gQso.CallChanged) {
       ShowPartialMatches();
       gQso.CallChanged = false;
     }
-    ReturnToEntryField();
+  } else {
+    // One of the key map's (Ctrl+Enter, the backquote) follows the end.
+    KeepKeyForAfterSending(false, c);
   }
+  ReturnToEntryField();
 }
 
 }  // namespace
@@ -73,6 +82,8 @@ void RunAutoCq() {
     // automatic CQ and is carried out next, with PTT still on for it; the
     // transmitter is never left on through the pause.
     if (gQso.PendingKey != 0) break;
+    // So does a key that waits for the end of the sending.
+    if (!gKeyer.WaitingKeys.empty()) break;
     ReleasePtt();
     for (int i = 0; i < kPauseSteps && !gQso.StopFlag; ++i) {
       DelayPolled(gKeyer.AutoCqStepUnits, &PauseKey);

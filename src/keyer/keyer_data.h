@@ -132,6 +132,21 @@ struct KeyerData {
 
   // A note on the status line that goes by itself at this time (0 = none).
   MonoNs StatusNoteUntil = 0;
+
+  // The keys pressed while something sounded that the sending does not take
+  // but the key map does: carried out in order through the key map when the
+  // sending ends (Esc drops them).
+  struct WaitingKey {
+    bool extended = false;
+    std::uint8_t code = 0;
+  };
+  std::deque<WaitingKey> WaitingKeys;
+  // The name of the key that left the request in PendingKey.
+  std::string RequestKeyName;
+  // A message with the keys handled meanwhile goes out; the sending mark
+  // stands in the place of the sender's label.
+  bool SendingMarkOn = false;
+  bool MarkShown = false;
 };
 
 extern KeyerData gKeyer;

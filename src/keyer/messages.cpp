@@ -271,6 +271,8 @@ void SendText(std::string_view text, bool poll) {
   std::string t = Cut(text, kTextLength);
   KeyerData& k = gKeyer;
   ++k.MessagesSent;
+  // Shown while the keys are handled; the keyboard sender's own label stays.
+  if (poll) SetSendingMark(true);
 
   BeginTransmission();
   RestartDelayChain();
@@ -339,8 +341,12 @@ void SendText(std::string_view text, bool poll) {
   // straight on.
   if (TextKeyerSends() && !gQso.StopFlag) TextFinish(poll, &QueuedRequestSends);
   Sys().speaker->NoSound();
-  // PTT stays on only for a queued request that sends at once.
-  if (!QueuedRequestSends()) WritePort(k.IdleByte);
+  // PTT stays on only for a queued request that sends at once, and the mark
+  // with it.
+  if (!QueuedRequestSends()) {
+    WritePort(k.IdleByte);
+    if (poll) SetSendingMark(false);
+  }
 }
 
 void SendSlot(int slot) {

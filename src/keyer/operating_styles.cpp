@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
+#include "shell/key_map.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -24,6 +25,8 @@
 namespace {
 constexpr int kMaxSerial = 9999;
 constexpr std::size_t kSentLength = 8;
+// "FuncKeys sender:", and the sending mark in its place.
+constexpr std::size_t kSenderLabelWidth = 16;
 }
 
 void SetCqMode(bool on) {
@@ -350,14 +353,89 @@ void HandleSendingKey() {
     if (HoldKey(false, up)) return;
     gQso.LastKey = up;
     const std::uint8_t request = gQso.PendingKey;
-    if (void (*handler)() = gQso.KeyTable[gQso.LastKey]) handler();
-    NoteRequestChange(request);
+    SendingCharacterKey(up);
+    NoteSendingKey(false, up, request);
     // Any character ends the automatic CQ.
     if (gKeyer.AutoCqRunning) gQso.StopFlag = true;
     ReturnToEntryField();
     return;
   }
   SendingExtendedKey(ReadKey());
+}
+
+void SendingCharacterKey(std::uint8_t up) {
+  void (*handler)() = gQso.KeyTable[up];
+  // A character the entry line does not take while sending (Ctrl+Enter,
+  // Ctrl+Y, "*", the backquote) is one of the key map's: it waits.
+  if (handler == nullptr || handler == &IgnoreKey) {
+    KeepKeyForAfterSending(false, up);
+  } else {
+    handler();
+  }
+}
+
+void NoteSendingKey(bool extended, std::uint8_t code, std::uint8_t before) {
+  NoteRequestChange(before);
+  if (gQso.PendingKey != 0 && gQso.PendingKey != before) gKeyer.RequestKeyName = KeyName(extended, code);
+  ShowSendingMark();
+}
+
+bool KeepKeyForAfterSending(bool extended, std::uint8_t code) {
+  if (!KeyMapActsOn(extended, code)) return false;
+  gKeyer.WaitingKeys.push_back({extended, code});
+  ShowSendingMark();
+  return true;
+}
+
+bool TakeWaitingKey(bool& extended, std::uint8_t& code) {
+  auto& waiting = gKeyer.WaitingKeys;
+  if (waiting.empty()) return false;
+  extended = waiting.front().extended;
+  code = waiting.front().code;
+  waiting.pop_front();
+  ShowSendingMark();
+  return true;
+}
+
+void SetSendingMark(bool on) {
+  gKeyer.SendingMarkOn = on;
+  ShowSendingMark();
+}
+
+void ShowSendingMark() {
+  KeyerData& k = gKeyer;
+  std::string next;
+  if (gQso.PendingKey != 0) {
+    next = k.RequestKeyName;
+  } else if (!k.WaitingKeys.empty()) {
+    next = KeyName(k.WaitingKeys.front().extended, k.WaitingKeys.front().code);
+  }
+  const bool cw = CwMode();
+  if (!k.SendingMarkOn && next.empty()) {
+    if (!k.MarkShown) return;
+    k.MarkShown = false;
+    if (cw) {
+      ShowSenderMode(false);
+    } else {
+      // A phone run has no status line there: the panel comes back.
+      SelectWindow(57, 22, 80, 22);
+      Screen().TextBackground(gShell.PanelColour);
+      Screen().TextColor(gShell.BarColour);
+      Screen().Write(std::string(kSenderLabelWidth, ' '));
+    }
+    ReturnToEntryField();
+    return;
+  }
+  // "\x1A" is the right arrow of the screen's character set.
+  std::string text = std::string(k.SendingMarkOn ? "TX" : "  ") + (next.empty() ? "" : " \x1A " + next);
+  text = Cut(text + std::string(kSenderLabelWidth, ' '), kSenderLabelWidth);
+  // Written over the label as the label is, in a window wider than the text.
+  SelectWindow(57, 22, 80, 22);
+  Screen().TextBackground(cw ? gShell.BarColour : gShell.PanelColour);
+  Screen().TextColor(15);
+  Screen().Write(text);
+  k.MarkShown = true;
+  ReturnToEntryField();
 }
 
 void ClearEntryWhileSending() {
@@ -406,10 +484,12 @@ void SendingExtendedKey(std::uint8_t scan) {
     FollowSpeedChange();
   } else if ((scan == key::kCtrlF9 || scan == key::kCtrlF10) && Settings().operatingMode == kTraining) {
     StepSimSpeed(scan == key::kCtrlF9 ? 1 : -1);
-  } else {
-    TrainerSettingKey(scan);
+  } else if (!TrainerSettingKey(scan) && !(scan == key::kUp && gKeyer.AutoCqRunning)) {
+    // Any other key of the key map waits for the end of the sending (Up is
+    // a speed key of the automatic CQ, in its pause).
+    KeepKeyForAfterSending(true, scan);
   }
-  NoteRequestChange(request);
+  NoteSendingKey(true, scan, request);
   ReturnToEntryField();
 }
 
@@ -451,8 +531,12 @@ void ProcessPendingSends() {
       // A request that sent nothing (24, or Enter on a call the check
       // refused) must not leave the transmitter on.
       ReleasePtt();
+      SetSendingMark(false);
       if (gShell.LoopRequest > 0) return;
     }
+    // A key pressed during the sending that waited for its end is carried
+    // out by the entry line now, before the trainer's station answers.
+    if (!gKeyer.WaitingKeys.empty()) return;
     if (Settings().operatingMode == kTraining && CwState() > 0) {
       SimReply();
       if (CwMode() && gQso.PendingKey != 0) continue;

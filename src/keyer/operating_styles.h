@@ -48,9 +48,34 @@ void HandleSendingKey();
 // sending goes on), and in training the simulated station ended.
 void ClearEntryWhileSending();
 // The extended key (its scan code) of the one above: requests queued, the
-// cursor keys, Del, Alt+W and the speed keys.
+// cursor keys, Del, Alt+W and the speed keys; any other key of the key map
+// waits for the end of the sending.
 void SendingExtendedKey(std::uint8_t scan);
+// A character of the one above (upper-cased): its entry-line action, or it
+// waits for the end of the sending when only the key map acts on it.
+void SendingCharacterKey(std::uint8_t up);
+// After a key pressed while something sounds (before: PendingKey as it was):
+// the close it began or ended, the name of a request it left, the mark.
+void NoteSendingKey(bool extended, std::uint8_t code, std::uint8_t before);
 // Carries out the requests queued during sending (CW) and lets the trainer
 // answer (TRAINING), before the entry line waits for a key. Returns early
-// when a contact is to be logged.
+// when a contact is to be logged, and before the trainer answers when a key
+// waits for the end of the sending (the entry line carries it out first).
 void ProcessPendingSends();
+
+// A key pressed while something sounds that the sending does not take but
+// the key map carries out (Alt+X, Alt+S, Shift+Tab, Alt+V...): it waits for
+// the end of the sending, behind any kept before it, and the first waiting
+// is shown on the CW status line. True when it was kept.
+bool KeepKeyForAfterSending(bool extended, std::uint8_t code);
+// The oldest key kept, for the entry line once the sending is over; false
+// when none waits.
+bool TakeWaitingKey(bool& extended, std::uint8_t& code);
+// A message with the keys handled meanwhile goes out (on) or has ended
+// (off): the mark on the CW status line.
+void SetSendingMark(bool on);
+// The mark in the place of the sender's label: "TX" while a message goes
+// out, then the key that waits to follow it (the request queued, or else the
+// first key kept for the end), "TX → F2"; the label comes back when neither
+// is left.
+void ShowSendingMark();

@@ -85,6 +85,7 @@ void PlayClips(std::vector<SoundClip> clips) {
   const StopWatch stop(kAltKeysWhileSending);
   KeyerData& k = gKeyer;
   Clock& clock = *Sys().clock;
+  SetSendingMark(true);
   // A PTT adapter pulled out and plugged in again is opened again here.
   BeginTransmission();
   if (PttLine()) RestartDelayChain();
@@ -110,7 +111,10 @@ void PlayClips(std::vector<SoundClip> clips) {
   // Esc: the fade-out goes on the air before PTT is let go.
   if (gQso.StopFlag) clock.SleepUntil(Sys().speaker->StopPlaying());
   k.VoiceQueued = gQso.PendingKey;
-  if (!RequestSpeaks(gQso.PendingKey)) WritePort(k.IdleByte);
+  if (!RequestSpeaks(gQso.PendingKey)) {
+    WritePort(k.IdleByte);
+    SetSendingMark(false);
+  }
 }
 
 }  // namespace

@@ -359,10 +359,12 @@ void ToggleSidetone() {
 }
 
 // Esc is the STOP key: it ends the message being keyed and drops a request
-// queued behind it, so nothing more goes on the air after it.
+// queued behind it, so nothing more goes on the air after it, and the keys
+// waiting for the end of the sending (Alt+X, Alt+S...), which are not done.
 void StopSending() {
   gQso.StopFlag = true;
   gQso.PendingKey = 0;
+  gKeyer.WaitingKeys.clear();
 }
 
 void FieldKey(std::uint8_t scan) {

@@ -1,6 +1,7 @@
 #include "shell/key_map.h"
 
 #include <array>
+#include <string>
 
 #include "keyer/auto_cq.h"
 #include "keyer/help_screen.h"
@@ -273,7 +274,78 @@ const KeyBinding* FindKeyBinding(bool extended, std::uint8_t code) {
   return nullptr;
 }
 
+bool KeyMapActsOn(bool extended, std::uint8_t code) {
+  const KeyBinding* b = FindKeyBinding(extended, code);
+  return b != nullptr && b->action != &RunKeyTable;
+}
+
+std::string KeyName(bool extended, std::uint8_t code) {
+  if (!extended) {
+    switch (code) {
+      case key::kEnter: return "Enter";
+      case key::kCtrlEnter: return "Ctrl+Enter";
+      case key::kEsc: return "Esc";
+      case key::kTab: return "Tab";
+      case key::kBackspace: return "BkSp";
+      case ' ': return "Space";
+      default: break;
+    }
+    if (code >= 1 && code <= 26) return std::string("Ctrl+") + static_cast<char>('A' + code - 1);
+    return std::string(1, UpCase(static_cast<char>(code)));
+  }
+  const auto numbered = [code](const char* prefix, std::uint8_t first) {
+    return prefix + std::to_string(code - first + 1);
+  };
+  if (code >= key::F(1) && code <= key::kF10) return numbered("F", key::F(1));
+  if (code >= key::ShiftF(1) && code <= key::ShiftF(10)) return numbered("Shift+F", key::ShiftF(1));
+  if (code >= key::CtrlF(1) && code <= key::CtrlF(10)) return numbered("Ctrl+F", key::CtrlF(1));
+  if (code >= key::AltF(1) && code <= key::AltF(10)) return numbered("Alt+F", key::AltF(1));
+  if (code >= key::kAlt1 && code <= key::kAlt9) return numbered("Alt+", key::kAlt1);
+  // The letters of the Alt keys in the order of their scan codes.
+  struct Row {
+    std::uint8_t first;
+    std::string_view letters;
+  };
+  for (const Row& r : {Row{key::kAltQ, "QWERTYUIOP"}, Row{key::kAltA, "ASDFGHJKL"}, Row{key::kAltZ, "ZXCVBNM"}}) {
+    if (code >= r.first && code < r.first + r.letters.size()) return std::string("Alt+") + r.letters[code - r.first];
+  }
+  switch (code) {
+    case key::kAlt0: return "Alt+0";
+    case key::kF11: return "F11";
+    case key::kF12: return "F12";
+    case key::kShiftTab: return "Shift+Tab";
+    case key::kHome: return "Home";
+    case key::kUp: return "Up";
+    case key::kPgUp: return "PgUp";
+    case key::kLeft: return "Left";
+    case key::kRight: return "Right";
+    case key::kEnd: return "End";
+    case key::kDown: return "Down";
+    case key::kPgDn: return "PgDn";
+    case key::kIns: return "Ins";
+    case key::kDel: return "Del";
+    case key::kCtrlLeft: return "Ctrl+Left";
+    case key::kCtrlRight: return "Ctrl+Right";
+    case key::kCtrlHome: return "Ctrl+Home";
+    case key::kCtrlEnd: return "Ctrl+End";
+    case key::kCtrlPgUp: return "Ctrl+PgUp";
+    case key::kCtrlPgDn: return "Ctrl+PgDn";
+    case key::kAltIns: return "Alt+Ins";
+    default: return "key " + std::to_string(code);
+  }
+}
+
 namespace {
+
+// One key of the entry line through the key map; in training the station
+// answers a closing at once.
+void Dispatch(bool extended, std::uint8_t code) {
+  gQso.LastKey = extended ? 0 : code;
+  if (const KeyBinding* b = FindKeyBinding(extended, code)) b->action(code);
+  // Not while a key pressed during that waits: it comes first.
+  if (Settings().operatingMode == kTraining && gKeyer.CwState == 7 && gKeyer.WaitingKeys.empty()) SimReply();
+  ReturnToEntryField();
+}
 
 // Keys typed ahead while a contact was closed come first, in order, once
 // the close (its request may still be queued) is over: one of them is
@@ -289,6 +361,19 @@ bool ReplayHeldKey() {
   return true;
 }
 
+// The keys pressed while something sounded that waited for its end (Alt+X,
+// Alt+S, Shift+Tab...) are carried out as if pressed now, one a call: true
+// when one was.
+bool CarryOutWaitingKey() {
+  bool extended = false;
+  std::uint8_t code = 0;
+  if (!TakeWaitingKey(extended, code)) return false;
+  gKeyer.AutoCqRunning = false;
+  gQso.StopFlag = false;
+  Dispatch(extended, code);
+  return true;
+}
+
 }  // namespace
 
 void HandleKey() {
@@ -300,6 +385,7 @@ void HandleKey() {
     // A queued close that logged nothing (cut off with Esc, or replaced)
     // leaves its held keys: they go before the next key read.
     if (ReplayHeldKey()) return;
+    if (CarryOutWaitingKey()) return;
   }
   // Requests are carried out only where messages are sent (CW, live); a
   // request left elsewhere (by "=" in phone or WRITELOG) is dropped, so
@@ -316,9 +402,5 @@ void HandleKey() {
   const std::uint8_t first = ReadKey();
   const bool extended = first == 0;
   const std::uint8_t code = extended ? ReadKey() : static_cast<std::uint8_t>(UpCase(static_cast<char>(first)));
-  gQso.LastKey = extended ? 0 : code;
-  if (const KeyBinding* b = FindKeyBinding(extended, code)) b->action(code);
-
-  if (Settings().operatingMode == kTraining && gKeyer.CwState == 7) SimReply();
-  ReturnToEntryField();
+  Dispatch(extended, code);
 }

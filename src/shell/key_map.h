@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 // When a binding applies. "Live" is OPERATING or TRAINING.
@@ -41,5 +42,15 @@ bool KeyConditionHolds(KeyCondition condition, std::uint8_t code = 0);
 // does nothing.
 const KeyBinding* FindKeyBinding(bool extended, std::uint8_t code);
 
-// Waits for one key and dispatches it.
+// A key's name as the screen shows it: "F2", "Shift+F1", "Alt+X", "Enter",
+// "+" (plain characters upper-cased, extended keys by their second code).
+std::string KeyName(bool extended, std::uint8_t code);
+// Whether the key map carries the key out now with an action of its own (not
+// the entry line's key table, which the keys pressed while something sounds
+// go through already): such a key pressed while something sounds waits for
+// the end of it.
+bool KeyMapActsOn(bool extended, std::uint8_t code);
+
+// Waits for one key and dispatches it; a key kept while something sounded
+// is carried out instead, without waiting.
 void HandleKey();

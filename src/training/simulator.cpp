@@ -270,8 +270,8 @@ void HandleSimKey() {
     if (HoldKey(false, up)) return;
     gQso.LastKey = up;
     const std::uint8_t request = gQso.PendingKey;
-    if (void (*handler)() = gQso.KeyTable[up]) handler();
-    NoteRequestChange(request);
+    SendingCharacterKey(up);
+    NoteSendingKey(false, up, request);
     // The keys that send or log cut the answer off; their request follows.
     if (BreaksIn(up)) StopAnswer();
     ReturnToEntryField();

@@ -180,6 +180,25 @@ TEST(VoiceKeyer, APttAdapterPulledOutIsOpenedAgainAtTheNextMessage) {
   EXPECT_EQ(p.sc.Bg(56, 21), gShell.PanelColour);
 }
 
+// While a recording plays, "TX" stands where a CW run shows the sender's
+// label, with a key pressed meanwhile that the voice keyer does not take;
+// that key (Alt+H) is carried out when the message ends, and the panel is
+// blank again.
+TEST(VoiceKeyer, TheMarkShowsTheMessageAndAKeyItDoesNotTakeFollowsIt) {
+  PhoneRun p;
+  p.Put("F1.wav", Clip(1000, 1));
+  p.sc.Ext(key::F(1)).Alt('h', 300);
+  p.sc.ReadAt({200, 600}, [&p] { return p.sc.Text(57, 22, 16) + (gKeyer.HelpShown ? " help" : ""); });
+  p.Run();
+  EXPECT_EQ(p.sc.SeenAt(200), "TX              ");
+  EXPECT_EQ(p.sc.SeenAt(600), "TX → Alt+H      ");
+  EXPECT_TRUE(gKeyer.HelpShown);
+  // As the main screen drew it.
+  EXPECT_EQ(p.sc.Text(57, 22, 16), std::string(16, ' '));
+  EXPECT_EQ(p.sc.Bg(57, 22), gShell.PanelColour);
+  EXPECT_EQ(p.sc.Fg(57, 22), gShell.BarColour);
+}
+
 TEST(VoiceKeyer, WithVoxNoLineIsKeyedAndTheMessageStartsAtOnce) {
   PhoneRun p(true);
   p.Put("F1.wav", Clip(300, 1));

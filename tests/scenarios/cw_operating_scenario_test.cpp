@@ -588,4 +588,152 @@ TEST(EditSerial, TypedOverTheSentExchange) {
   }
 }
 
+// --- the sending mark and the keys that wait for the end of the sending -----
+
+const std::string kFuncKeysLabel = "FuncKeys sender:";
+
+// The place of the sender's label, where the sending mark stands.
+std::string Label(const Scenario& sc) { return sc.Text(57, 22, 16); }
+
+// The mark as it fills the label's 16 columns.
+std::string Mark(const std::string& text) {
+  std::size_t shown = 0;
+  for (unsigned char b : text) shown += (b & 0xC0) != 0x80;
+  return text + std::string(16 - shown, ' ');
+}
+
+// "CQ TEST UA3AAA" lasts 4448 ms; F2 queued at 1 s follows it, and "5NN
+// TT1" ends near 6.9 s. The automatic CQ calls for 3460 ms, pauses 2 s.
+TEST(SendingMark, ShowsTheMessageAndTheKeyThatFollowsIt) {
+  {
+    CwContest c;
+    c.sc.Ext(key::kF1).Ext(key::F(2), 1000);
+    c.sc.ReadAt({500, 2000, 5500, 15000}, [&c] { return Label(c.sc) + " " + std::to_string(c.sc.Fg(57, 22)); });
+    c.Run();
+    EXPECT_EQ(c.Transmissions(), (Texts{"CQ TEST UA3AAA 5NN TT1"}));
+    EXPECT_EQ(c.sc.SeenAt(500), Mark("TX") + " 15");
+    EXPECT_EQ(c.sc.SeenAt(2000), Mark("TX → F2") + " 15");
+    EXPECT_EQ(c.sc.SeenAt(5500), Mark("TX") + " 15");
+    EXPECT_EQ(c.sc.SeenAt(15000), kFuncKeysLabel + " 7");
+    EXPECT_EQ(Label(c.sc), kFuncKeysLabel);
+  }
+  {
+    CwContest c;
+    c.sc.Ext(key::kF10).Type("\x1b", 7000);
+    c.sc.ReadAt({1000, 4500, 6000}, [&c] { return Label(c.sc); });
+    c.Run();
+    EXPECT_EQ(c.sc.SeenAt(1000), Mark("TX"));
+    EXPECT_EQ(c.sc.SeenAt(4500), kFuncKeysLabel);
+    EXPECT_EQ(c.sc.SeenAt(6000), Mark("TX"));
+    EXPECT_EQ(Label(c.sc), kFuncKeysLabel);
+  }
+}
+
+// A key of the main screen that the sending does not take is carried out
+// when the message has ended, as if pressed then, and the mark names it
+// meanwhile; the message itself goes out whole. What the key asks for
+// afterwards (the speed typed into its editor) comes once it is open.
+TEST(KeysAfterSending, AKeyTheSendingDoesNotTakeIsCarriedOutWhenItEnds) {
+  struct Case {
+    const char* name;
+    std::string before;                        // typed before F1
+    std::function<void(Scenario&)> key;        // 300 ms into "CQ TEST UA3AAA"
+    const char* shown;
+    std::string after;                         // typed 6 s later
+    std::function<bool()> done;
+  };
+  const Case cases[] = {
+      {"Shift+Tab", "", [](Scenario& sc) { sc.Ext(key::kShiftTab, 300); }, "Shift+Tab", "",
+       [] { return gKeyer.VolaStyle; }},
+      {"Alt+S as Esc then S", "", [](Scenario& sc) { sc.EscThen('s', 300); }, "Alt+S", "20\r",
+       [] { return Settings().speedIndex == 18; }},
+      {"Alt+V", "", [](Scenario& sc) { sc.Alt('v', 300); }, "Alt+V", "", [] { return Settings().band == 3; }},
+      {"Alt+H", "", [](Scenario& sc) { sc.Alt('h', 300); }, "Alt+H", "", [] { return gKeyer.HelpShown; }},
+      {"*", "", [](Scenario& sc) { sc.Type("*", 300); }, "*", "", [] { return gKeyer.HalfBaudOn; }},
+      {"Ctrl+Enter", "ua3abc 5ko93", [](Scenario& sc) { sc.Type("\n", 300); }, "Ctrl+Enter", "",
+       [] { return gQso.QsoCount == 1; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CwContest c;
+    c.sc.Type(k.before).Ext(key::kF1);
+    k.key(c.sc);
+    c.sc.Wait(6000).Type(k.after);
+    c.sc.ReadAt({2000}, [&c, &k] { return Label(c.sc) + (k.done() ? " done" : " waits"); });
+    c.Run();
+    EXPECT_EQ(c.sc.SeenAt(2000), Mark(std::string("TX → ") + k.shown) + " waits");
+    EXPECT_TRUE(k.done());
+    EXPECT_EQ(c.Transmissions(), (Texts{"CQ TEST UA3AAA"}));
+    EXPECT_EQ(Label(c.sc), kFuncKeysLabel);
+    EXPECT_TRUE(gKeyer.WaitingKeys.empty());
+  }
+  // Shift+Tab shows the style it switched to.
+  CwContest c;
+  c.sc.Ext(key::kF1).Ext(key::kShiftTab, 300);
+  c.Run();
+  EXPECT_EQ(c.sc.Text(65, 25, 12), "└─────VOLA─┘");
+}
+
+// Alt+X during a message, the automatic CQ's call or its pause asks to quit
+// once the sending is over (before, it did nothing, and the program looked
+// hung); the question is not shown while it sends. "Y" then ends the run.
+TEST(KeysAfterSending, AltXDuringTheSendingAsksToQuitWhenItEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(Scenario&)> keys;
+    Texts sent;
+  };
+  const Case cases[] = {
+      {"F1, Alt+X", [](Scenario& sc) { sc.Ext(key::kF1).Alt('x', 300); }, {"CQ TEST UA3AAA"}},
+      {"F1, Esc then X", [](Scenario& sc) { sc.Ext(key::kF1).EscThen('x', 300); }, {"CQ TEST UA3AAA"}},
+      {"the automatic CQ in a call", [](Scenario& sc) { sc.Ext(key::kF10).Alt('x', 300); }, {"CQ UA3AAA"}},
+      {"the automatic CQ in the pause", [](Scenario& sc) { sc.Ext(key::kF10).Alt('x', 4000); }, {"CQ UA3AAA"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CwContest c;
+    k.keys(c.sc);
+    c.sc.Type("y", 8000);
+    c.sc.ReadAt({2000}, [&c] { return c.sc.Row(22); });
+    const RunResult r = c.sc.RunPart([] {
+      for (;;) MainLoopPass();
+    });
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(c.Transmissions(), k.sent);
+    EXPECT_EQ(c.sc.SeenAt(2000).find("quit"), std::string::npos);
+    EXPECT_EQ(gQso.CallField, "");
+  }
+}
+
+// Esc, the STOP key, drops the keys that wait as it drops a queued message:
+// nothing more happens after it, and the "y" meant for the question is a
+// letter of the call.
+TEST(KeysAfterSending, EscDropsTheKeysThatWait) {
+  CwContest c;
+  c.sc.Ext(key::kF1).Alt('x', 300).Ext(key::kShiftTab, 100).Type("\x1b", 300).Type("y", 6000);
+  c.Run();
+  EXPECT_EQ(c.Transmissions().size(), 1u);
+  EXPECT_NE(c.Transmissions()[0], "CQ TEST UA3AAA");
+  EXPECT_FALSE(gKeyer.VolaStyle);
+  EXPECT_EQ(gQso.CallField, "Y");
+  EXPECT_EQ(Label(c.sc), kFuncKeysLabel);
+}
+
+// A message queued behind the one sent goes first, with PTT held; the keys
+// that wait come after it, every one of them in the order pressed, and the
+// mark names the next to follow.
+TEST(KeysAfterSending, TheKeysThatWaitFollowTheQueuedMessageInTheirOrder) {
+  CwContest c;
+  c.sc.Ext(key::kF1).Ext(key::kShiftTab, 300).Alt('h', 100).Ext(key::F(2), 100);
+  c.sc.ReadAt({2000, 6000}, [&c] { return Label(c.sc); });
+  c.Run();
+  EXPECT_EQ(c.Transmissions(), (Texts{"CQ TEST UA3AAA 5NN TT1"}));
+  EXPECT_EQ(c.sc.SeenAt(2000), Mark("TX → F2"));
+  EXPECT_EQ(c.sc.SeenAt(6000), Mark("TX → Shift+Tab"));
+  EXPECT_TRUE(gKeyer.VolaStyle);
+  EXPECT_TRUE(gKeyer.HelpShown);
+  EXPECT_EQ(Label(c.sc), kFuncKeysLabel);
+}
+
 }  // namespace

@@ -130,6 +130,38 @@ TEST(KeyMap, StateConditions) {
   EXPECT_EQ(OperationOf(true, key::kF11), "SetCqMode");
 }
 
+// The names the sending mark gives the key that waits; and which keys wait
+// at all: those the key map carries out with an action of its own, not the
+// entry line's key table, nor a key whose condition does not hold.
+TEST(KeyMap, KeyNamesAndTheKeysThatCanWaitForTheEndOfTheSending) {
+  struct Case {
+    bool extended;
+    std::uint8_t code;
+    const char* name;
+    bool acts;  // in a CW run, MIRO style, empty log
+  };
+  const Case cases[] = {
+      {true, key::kAltX, "Alt+X", true},       {true, key::kAltQ, "Alt+Q", false},
+      {true, key::kAltP, "Alt+P", false},      {true, key::kAltS, "Alt+S", true},
+      {true, key::kAltL, "Alt+L", true},       {true, key::kAltZ, "Alt+Z", false},
+      {true, key::kAltM, "Alt+M", false},      {true, key::kAlt0, "Alt+0", true},
+      {true, key::kAlt1, "Alt+1", true},       {true, key::kAltF1, "Alt+F1", true},
+      {true, key::kF10, "F10", false},         {true, key::ShiftF(10), "Shift+F10", true},
+      {true, key::kCtrlF9, "Ctrl+F9", false},  {true, key::kShiftTab, "Shift+Tab", true},
+      {true, key::kCtrlPgUp, "Ctrl+PgUp", true}, {true, key::kUp, "Up", true},
+      {true, key::kAltY, "Alt+Y", false},      {true, key::kAltC, "Alt+C", false},
+      {false, key::kCtrlEnter, "Ctrl+Enter", true}, {false, 25, "Ctrl+Y", false},
+      {false, '*', "*", true},                 {false, 'a', "A", false},
+      {false, key::kEnter, "Enter", true},     {false, ' ', "Space", false},
+  };
+  for (const Case& c : cases) {
+    Scenario sc;
+    SetMode(kCwOperating);
+    EXPECT_EQ(KeyName(c.extended, c.code), c.name);
+    EXPECT_EQ(KeyMapActsOn(c.extended, c.code), c.acts) << c.name;
+  }
+}
+
 // Runs HandleKey, as the main loop does, until a request is left or the
 // keys are used up.
 void HandleKeys(Scenario& sc) {

@@ -34,6 +34,18 @@ Scenario& Scenario::Wait(int ms) {
   return *this;
 }
 
+void Scenario::ReadAt(std::vector<int> ms, std::function<std::string()> read) {
+  fake.keyboard.onWait = [this, ms = std::move(ms), read = std::move(read)](MonoNs now) {
+    for (int t : ms)
+      if (!seen_.contains(t) && now >= t * kNsPerMs) seen_[t] = read();
+  };
+}
+
+std::string Scenario::SeenAt(int ms) const {
+  const auto it = seen_.find(ms);
+  return it == seen_.end() ? "(not reached)" : it->second;
+}
+
 RunResult Scenario::Run() {
   if (withMessageFile && !fake.files.Exists("Texts.lst")) {
     fake.files.Put("Texts.lst",

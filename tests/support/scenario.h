@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,13 @@ class Scenario {
   int Fg(int col, int row) const;
   int Bg(int col, int row) const;
 
+  // What read gives (the text of a part of the screen, a flag) as it stood
+  // at moments of virtual time: read the first time the program waits for
+  // a key at or after each moment (between the dot units of a message too).
+  void ReadAt(std::vector<int> ms, std::function<std::string()> read);
+  // The reading at that moment; "(not reached)" when the run ended before.
+  std::string SeenAt(int ms) const;
+
   FakePlatform fake;
   // Whole-program runs find a usual Texts.lst unless the test put its own or
   // clears this (the start-up then shows its missing-file notice).
@@ -60,6 +69,7 @@ class Scenario {
 
  private:
   int pendingDelayMs_ = 0;
+  std::map<int, std::string> seen_;
 };
 
 // The alt-key scan code of a letter.

@@ -582,6 +582,34 @@ TEST(ClearedContact, TheStationEndsAtOnceAndFallsSilent) {
   EXPECT_EQ(gQso.PendingKey, 0);
 }
 
+// A key the sending does not take (Shift+Tab) pressed during the own CQ is
+// carried out when the CQ ends, before the station answers; pressed during
+// the station's answer, it waits for the answer's end, which it does not cut
+// off, and the status line names it meanwhile.
+TEST(SimReply, AKeyTheSendingDoesNotTakeFollowsTheCqOrTheAnswer) {
+  {
+    Training t;
+    t.Script(kRunStation);
+    t.sc.Ext(key::kF1).Ext(key::kShiftTab, 300);
+    // The answer begins one PTT lead after the CQ's 4448 ms.
+    t.sc.ReadAt({4600}, [] { return gKeyer.VolaStyle ? "VOLA" : "MIRO"; });
+    t.Run();
+    EXPECT_EQ(t.StationTexts(500, 14), (Texts{"UA3ABC"}));
+    EXPECT_EQ(t.sc.SeenAt(4600), "VOLA");
+  }
+  {
+    Training t;
+    t.Script(kRunStation);
+    t.sc.Ext(key::kF1).Ext(key::kShiftTab, 4900);
+    t.sc.ReadAt({5500}, [&t] { return t.sc.Text(57, 22, 16) + (gKeyer.VolaStyle ? " VOLA" : " MIRO"); });
+    t.Run();
+    EXPECT_EQ(t.StationTexts(500, 14), (Texts{"UA3ABC"}));
+    EXPECT_EQ(t.sc.SeenAt(5500), "   → Shift+Tab   MIRO");
+    EXPECT_TRUE(gKeyer.VolaStyle);
+    EXPECT_EQ(t.sc.Text(57, 22, 16), "FuncKeys sender:");
+  }
+}
+
 // Esc and R typed quickly while the station answers, handed over as Alt+R:
 // the Esc is the STOP key all the same and drops the Shift+F3 message queued
 // before it, the R is typed, and the station (which Esc does not silence)

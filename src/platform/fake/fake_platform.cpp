@@ -130,6 +130,7 @@ bool FakeKeyboard::TakeDue() {
 bool FakeKeyboard::KeyPressed() { return TakeDue(); }
 
 bool FakeKeyboard::WaitKeyUntil(MonoNs deadline) {
+  if (onWait) onWait(clock_.Now());
   for (;;) {
     if (TakeDue()) return true;
     if (script_.empty()) {

@@ -84,6 +84,9 @@ class FakeKeyboard : public Keyboard {
   std::function<bool(MonoNs)> hidden;
   // Whether the program watches for its STOP key now.
   bool Watching() const { return watch_.on; }
+  // Called whenever the program waits for a key (between the dot units of a
+  // message too), with the virtual time: a test reads the screen there.
+  std::function<void(MonoNs now)> onWait;
 
  private:
   struct Entry {
