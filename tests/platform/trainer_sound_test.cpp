@@ -5,17 +5,25 @@
 // and a full band in the mixer that never reaches full scale.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <numbers>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/real/band_noise.h"
 #include "platform/real/keyed_voice.h"
 #include "platform/real/sound_mixer.h"
+#include "platform/real/speaker.h"
 #include "platform/real/tone_generator.h"
+#include "platform/wav_file.h"
 
 namespace {
 
@@ -219,6 +227,111 @@ TEST(TrainerMix, AFullBandStaysBelowFullScale) {
   for (std::int16_t x : out) peak = std::max(peak, std::abs(int(x)));
   EXPECT_LT(peak, 32767);
   EXPECT_GT(peak, 8000);
+}
+
+MonoNs MonoNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return MonoNs(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void SleepUntil(MonoNs t) {
+  const timespec ts{time_t(t / 1'000'000'000), long(t % 1'000'000'000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+  }
+}
+
+// The first sample from `from` on whose size reaches `level`.
+std::size_t FirstAbove(const std::vector<float>& s, std::size_t from, double level) {
+  for (std::size_t i = from; i < s.size(); ++i)
+    if (std::abs(s[i]) >= level) return i;
+  return s.size();
+}
+
+// Through ALSA's file plugin: a station's voice starts at the moment it is
+// meant for, counted on the same clock as the sidetone, although it is asked
+// for late; a voice stopped falls silent at once; the noise comes at its
+// level and goes.
+TEST(TrainerSoundWav, VoicesKeepTheirMomentsAndTheNoiseItsLevel) {
+  char tmpl[] = "/tmp/tamrod-trainer-sound-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  std::ofstream(dir + "/asound.conf") << "pcm.!default { type file; slave.pcm { type null }; file \"" << dir
+                                      << "/out.wav\"; format \"wav\" }\n";
+  const char* old = getenv("ALSA_CONFIG_PATH");
+  const std::string oldConfig = old ? old : "";
+  setenv("ALSA_CONFIG_PATH", (dir + "/asound.conf").c_str(), 1);
+  {
+    RealSpeaker speaker;
+    if (!speaker.Open()) {
+      std::system(("rm -rf '" + dir + "'").c_str());
+      GTEST_SKIP() << speaker.Notice();
+    }
+    const MonoNs t0 = MonoNow() + 20 * kMs;
+    SleepUntil(t0);
+    const MonoNs before = MonoNow();
+    speaker.Sound(544);
+    const MonoNs after = MonoNow();
+    SleepUntil(t0 + 60 * kMs);
+    speaker.NoSound();
+    // Meant for 100 ms after the tone, asked for half a millisecond late (a
+    // main loop woken late by the kernel).
+    SleepUntil(t0 + 100 * kMs + kMs / 2);
+    const MonoNs voiceAsked = MonoNow();
+    speaker.StartVoice(3, Voice(600, 0.1, {{0, 40 * kMs}, {80 * kMs, 400 * kMs}}), t0 + 100 * kMs);
+    // Stopped 150 ms into its long dash.
+    SleepUntil(t0 + 330 * kMs);
+    speaker.StopVoice(3);
+    const MonoNs stopped = MonoNow();
+    SleepUntil(t0 + 600 * kMs);
+    speaker.SetNoise(5, 544);
+    const MonoNs noiseOn = MonoNow();
+    SleepUntil(t0 + 1600 * kMs);
+    const MonoNs noiseOff = MonoNow();
+    speaker.SetNoise(0, 544);
+    SleepUntil(t0 + 1800 * kMs);
+    speaker.Close();
+
+    std::ifstream in(dir + "/out.wav", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const auto clip = ParseWav(bytes.str());
+    ASSERT_TRUE(clip);
+    std::vector<float> s;
+    for (std::int16_t x : clip->samples) s.push_back(static_cast<float>(x / 32768.0));
+    const double rate = clip->rate;
+    // Where each rises through half its peak (within a quarter cycle).
+    const std::size_t tone = FirstAbove(s, 0, 0.15);
+    // After the tone's fall, the voice's first half-way point.
+    const std::size_t voice = FirstAbove(s, tone + std::size_t(0.07 * rate), 0.05);
+    ASSERT_LT(voice, s.size());
+    const double apart = (voice - tone) * 1000.0 / rate;
+    const double asked = (t0 + 100 * kMs - after) / 1e6, askedLatest = (t0 + 100 * kMs - before) / 1e6;
+    EXPECT_GE(apart, asked - 0.5);
+    // Asked for within the thread's slack (a machine too busy to wake the
+    // test in time places the voice later, and that is not measured here).
+    if (voiceAsked - (t0 + 100 * kMs) < 2 * kMs) {
+      EXPECT_LE(apart, askedLatest + 0.5);
+    }
+    // Sample i of the file plays at about before + (i - tone) / rate.
+    auto sampleAt = [&](MonoNs t) { return tone + std::size_t(double(t - before) * rate / 1e9); };
+    // The dash, stopped 330 ms after the tone began: silent 6 ms later.
+    const std::size_t stop = sampleAt(stopped + 6 * kMs);
+    double loud = 0;
+    for (std::size_t i = stop; i < tone + std::size_t(0.55 * rate); ++i) loud = std::max(loud, double(std::abs(s[i])));
+    EXPECT_LT(loud, 0.001);
+    double dashPeak = 0;
+    for (std::size_t i = voice + std::size_t(0.1 * rate); i < voice + std::size_t(0.2 * rate); ++i)
+      dashPeak = std::max(dashPeak, double(std::abs(s[i])));
+    EXPECT_NEAR(dashPeak, 0.1, 0.002);
+    // The noise at level 5 once it has glided in, until it is switched off.
+    EXPECT_NEAR(20 * std::log10(Rms(s, sampleAt(noiseOn + 50 * kMs), sampleAt(noiseOff))), NoiseRmsDbfs(5), 0.5);
+    // Gone after its glide out.
+    EXPECT_LT(Rms(s, sampleAt(noiseOff + 40 * kMs), std::min(s.size(), sampleAt(noiseOff + 150 * kMs))), 1e-5);
+  }
+  if (oldConfig.empty()) unsetenv("ALSA_CONFIG_PATH");
+  else setenv("ALSA_CONFIG_PATH", oldConfig.c_str(), 1);
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

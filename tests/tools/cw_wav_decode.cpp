@@ -12,7 +12,8 @@
 //              strongest first, as an operator hears the stations of a
 //              pile-up apart.
 // Besides the text it prints the recording's level: rms_dbfs, max_abs and
-// clipped (samples at full scale).
+// clipped (samples at full scale), and where the keying begins and ends in
+// the file (first_mark_ms, last_mark_ms).
 #include <libcw2.h>
 
 #include <sys/time.h>
@@ -358,6 +359,10 @@ int main(int argc, char** argv) {
     std::printf("text=\n");
     return 0;
   }
+  // Where the keying begins and ends in the file, as the key went down and
+  // up (half way through the rise and the fall).
+  std::printf("first_mark_ms=%.2f\nlast_mark_ms=%.2f\n", 1000.0 * marks.front().begin / wav.rate,
+              1000.0 * marks.back().end / wav.rate);
 
   // The pitch of the middle 60% of each mark, away from its rise and fall.
   double cycles = 0, span = 0, lowest = 1e9, highest = 0;
