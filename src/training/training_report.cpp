@@ -55,7 +55,7 @@ RunFigures Figures() {
 
 std::string SettingsUsed(bool words) {
   std::string s = words ? TrainerSettingsWords() : TrainerSettingsText(gTraining.Trainer);
-  if (gTraining.SettingsChanged) s += " (changed during the run)";
+  if (gTraining.SettingsChanged) s += words ? " (changed)" : " (changed during the run)";
   return s;
 }
 

@@ -72,3 +72,29 @@ heard_is() {
   [ "$text" = "$2" ] || fail "$1: heard \"$text\", not \"$2\""
 }
 dot_ms() { sed -n 's/^dot_ms=//p' "$work/decoded.txt"; }
+
+# The recording from byte $1 to byte $2 (default: its end) as a WAV file of
+# its own in $3 (default $work/part.wav), in whole frames behind the file's
+# header.
+wav_part() {
+  local from=$1 to=${2:-$(wav_size)} out=${3:-$work/part.wav} frame
+  [ "$(dd if="$wav" bs=1 skip=36 count=4 2>/dev/null)" = "data" ] || fail "the recording has no plain WAV header"
+  frame=$((2 * $(od -An -tu2 -j22 -N2 "$wav" | tr -d ' ')))
+  [ "$from" -lt 44 ] && from=44
+  from=$((from - (from - 44) % frame))
+  { head -c 44 "$wav"; tail -c +$((from + 1)) "$wav" | head -c $((to - from)); } >"$out"
+}
+# The bytes of $1 milliseconds of the recording (16-bit samples, whole
+# frames).
+wav_bytes_ms() {
+  local rate channels
+  rate=$(od -An -tu4 -j24 -N4 "$wav" | tr -d ' ')
+  channels=$(od -An -tu2 -j22 -N2 "$wav" | tr -d ' ')
+  echo $((rate * $1 / 1000 * 2 * channels))
+}
+# A value the decoder printed for the part: decoded NAME [ARGS...]
+decoded() {
+  local name=$1
+  shift
+  "$decoder" "$@" "$work/part.wav" | sed -n "s/^$name=//p"
+}
