@@ -263,6 +263,7 @@ struct RigReading {
   std::string modeName;   // as the rig names it: "USB", "CW"
   std::string failure;    // why the rig does not answer; empty while it does
   std::string requestFailure;  // the last request the rig refused, and why
+  std::uint64_t requestFailed = 0;  // that request's number
 };
 
 // The transceiver's CAT control. Nothing here waits for the rig: the backend

@@ -71,8 +71,13 @@ TEST_F(HamlibRigTest, TheDummyRigIsReadAndCarriesRequestsOut) {
   r = AfterRequest(rig, rig.SetKeyerSpeed(28));
   EXPECT_EQ(r.requestFailure, "");
   // The dummy has no stop for its Morse: the refusal is told, not hidden.
-  r = AfterRequest(rig, rig.StopMorse());
+  const std::uint64_t stop = rig.StopMorse();
+  r = AfterRequest(rig, stop);
   EXPECT_EQ(r.requestFailure, "stop Morse: Feature not available");
+  EXPECT_EQ(r.requestFailed, stop);
+  // A later request carried out leaves the refusal named with its number.
+  r = AfterRequest(rig, rig.SendMorse("E"));
+  EXPECT_EQ(r.requestFailed, stop);
   // Readings keep coming at the poll rate.
   const std::uint64_t seen = r.sequence;
   EXPECT_GT(WaitFor(rig, [seen](const RigReading& x) { return x.sequence >= seen + 3; }).sequence, seen + 2);

@@ -106,6 +106,29 @@ TEST_F(RigKeyer, ARigThatStopsAnsweringOrRefusesTheTextKeysNothing) {
   EXPECT_EQ(sc.Text(56, 21, 24), std::string(24, ' '));
   SendText("TU", true);
   EXPECT_EQ(Requests(), (std::vector<std::string>{"wpm 28", "morse T", "morse U"}));
+
+  // Out of CW the rig refuses the Morse: the rest of the message and the
+  // next one key nothing, until the operator switches the rig to CW.
+  sc.fake.rig.Tune(14'200'000, RigMode::kPhone, "USB");
+  sc.fake.rig.refuseMorse = "Command rejected by the rig";
+  sc.fake.rig.requests.clear();
+  SendText("CQ TEST", true);
+  ClockTick();
+  EXPECT_EQ(sc.Text(56, 21, 24), "COM4 keyer: refuses CW  ");
+  const std::size_t refused = Requests().size();
+  EXPECT_LT(refused, 5u);
+  SendText("TU", true);
+  EXPECT_EQ(Requests().size(), refused);
+  sc.fake.rig.refuseMorse.clear();
+  sc.fake.rig.Tune(14'025'000);
+  ClockTick();
+  EXPECT_EQ(sc.Text(56, 21, 24), std::string(24, ' '));
+  // The reading still names the old refusal; only a new one counts.
+  sc.fake.rig.requests.clear();
+  SendText("TU", true);
+  ClockTick();
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"wpm 28", "morse T", "morse U"}));
+  EXPECT_EQ(sc.Text(56, 21, 24), std::string(24, ' '));
 }
 
 TEST(RigKeyerRigctld, TheDummyRigsLogShowsTheTextTheSpeedAndTheStop) {

@@ -478,7 +478,14 @@ void FakeRig::ReleaseRequests() {
 
 std::uint64_t FakeRig::SetFrequency(std::int64_t hz) { return Take("freq " + std::to_string(hz), hz); }
 std::uint64_t FakeRig::SetPtt(bool on) { return Take(on ? "ptt 1" : "ptt 0"); }
-std::uint64_t FakeRig::SendMorse(std::string_view text) { return Take("morse " + std::string(text)); }
+std::uint64_t FakeRig::SendMorse(std::string_view text) {
+  const std::uint64_t ticket = Take("morse " + std::string(text));
+  if (!refuseMorse.empty()) {
+    reading_.requestFailure = "send Morse: " + refuseMorse;
+    reading_.requestFailed = ticket;
+  }
+  return ticket;
+}
 std::uint64_t FakeRig::StopMorse() { return Take("stop"); }
 std::uint64_t FakeRig::SetKeyerSpeed(int wpm) { return Take("wpm " + std::to_string(wpm)); }
 

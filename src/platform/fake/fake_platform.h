@@ -337,6 +337,8 @@ class FakeRig : public Rig {
   std::vector<RigSettings> opened;  // the settings of every Open
   // What Open answers: false with this text when set (an unknown model).
   std::string refuseOpen;
+  // Why its keyer refuses Morse, when set (not in CW, say).
+  std::string refuseMorse;
   std::string description = "Dummy";
 
  private:

@@ -185,6 +185,7 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
         for (const Request& r : todo) {
           reading.requestsDone = std::max(reading.requestsDone, r.ticket);
           reading.requestFailure = "rig not answering";
+          reading.requestFailed = r.ticket;
         }
         Publish(sh, reading);
         next = SteadyClock::now() + std::max<std::chrono::milliseconds>(kReopenPause, period);
@@ -194,7 +195,10 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
     }
     for (const Request& r : todo) {
       const std::string refused = CarryOut(rig, r, pttOn);
-      if (!refused.empty()) reading.requestFailure = refused;
+      if (!refused.empty()) {
+        reading.requestFailure = refused;
+        reading.requestFailed = r.ticket;
+      }
       // A stop runs before the Morse queued ahead of it: the numbers of a
       // batch are not in order, and all of it is done when it is published.
       reading.requestsDone = std::max(reading.requestsDone, r.ticket);

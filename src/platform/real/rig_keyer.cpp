@@ -29,14 +29,22 @@ std::string RigTextKeyer::Trouble() {
 
 void RigTextKeyer::Poll() {
   if (!rig_ || !rig_->IsOpen()) return;
-  if (!refused_.empty() && TextKeyerNow() - refusedAt_ > retryNs_) refused_.clear();
   const RigReading r = rig_->Reading();
+  // A refusal is tried again after a while, or at once when the rig's mode
+  // has changed (switched to CW).
+  if (!refused_.empty() && (TextKeyerNow() - refusedAt_ > retryNs_ || r.mode != refusedMode_)) {
+    refused_.clear();
+    firstMorse_ = 0;
+  }
   // A rig whose keyer refuses the text (no send_morse in its Hamlib
-  // backend, or not in CW) says so.
-  if (lastMorse_ != 0 && r.requestsDone >= lastMorse_ && r.requestFailure.rfind("send Morse", 0) == 0) {
-    refused_ = "refuses Morse";
+  // backend, or not in CW) says so; only a refusal of Morse handed over
+  // since it was last tried counts, not an older one the reading still
+  // names.
+  if (refused_.empty() && firstMorse_ != 0 && r.requestFailed >= firstMorse_ &&
+      r.requestFailure.rfind("send Morse", 0) == 0) {
+    refused_ = "refuses CW";
     refusedAt_ = TextKeyerNow();
-    lastMorse_ = 0;
+    refusedMode_ = r.mode;
   }
 }
 
@@ -52,6 +60,7 @@ bool RigTextKeyer::Send(std::string_view elements) {
   if (spaceWaiting_) text.insert(0, 1, ' ');
   spaceWaiting_ = false;
   lastMorse_ = rig_->SendMorse(text);
+  if (firstMorse_ == 0) firstMorse_ = lastMorse_;
   return true;
 }
 

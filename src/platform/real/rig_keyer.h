@@ -5,7 +5,8 @@
 // it. The rig does not say how far it has come, so the program estimates
 // from the speed; it keys the transmitter with its own break-in. Letters
 // the rig's keyer has no sign for (the understood sign, some Cyrillic) are
-// left out. A rig that stops answering keys nothing until it answers again.
+// left out. A rig that stops answering keys nothing until it answers again;
+// one that refuses the Morse, until its mode changes or a while has passed.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,10 @@ class RigTextKeyer : public RealTextKeyer {
   std::int64_t retryNs_;
   bool spaceWaiting_ = false;
   std::uint64_t lastMorse_ = 0;
+  // The first Morse request since the rig's keyer was (again) taken to
+  // accept it.
+  std::uint64_t firstMorse_ = 0;
   std::string refused_;
   std::int64_t refusedAt_ = 0;
+  RigMode refusedMode_ = RigMode::kUnknown;
 };
