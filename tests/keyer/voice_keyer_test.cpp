@@ -144,6 +144,20 @@ TEST(VoiceKeyer, EscStopsTheMessageAtOnceAndDropsAQueuedKey) {
   EXPECT_EQ(p.Writes(), (std::vector<std::pair<double, int>>{{p.StartMs(0) - 40, 2}, {stopped, 0}}));
 }
 
+// Esc and R typed quickly while a recording plays, handed over as Alt+R:
+// the Esc still stops the message at once and the R is typed.
+TEST(VoiceKeyer, AnEscJoinedToALetterStillStopsTheMessage) {
+  PhoneRun p;
+  p.Put("F1.wav", Clip(2000, 1));
+  p.sc.Ext(key::F(1)).EscThen('r', 300);
+  p.Run();
+  ASSERT_EQ(p.sc.fake.speaker.plays.size(), 1u);
+  const double stopped = static_cast<double>(p.sc.fake.speaker.plays[0].stoppedAt) / kNsPerMs;
+  EXPECT_NEAR(stopped - p.StartMs(0), 300 - 40, 1.0);
+  EXPECT_EQ(gQso.CallField, "R");
+  EXPECT_FALSE(p.sc.fake.keyboard.Watching());
+}
+
 TEST(VoiceKeyer, AKeyPressedWhileAMessagePlaysFollowsItWithPttKeptOnAndTheEntryLineWorks) {
   PhoneRun p;
   p.Put("F1.wav", Clip(1000, 1));

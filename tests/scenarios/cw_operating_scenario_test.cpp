@@ -636,10 +636,10 @@ TEST(SendingMark, ShowsTheMessageAndTheKeyThatFollowsIt) {
 TEST(KeysAfterSending, AKeyTheSendingDoesNotTakeIsCarriedOutWhenItEnds) {
   struct Case {
     const char* name;
-    std::string before;                        // typed before F1
-    std::function<void(Scenario&)> key;        // 300 ms into "CQ TEST UA3AAA"
+    std::string before;                  // typed before F1
+    std::function<void(Scenario&)> key;  // 300 ms into "CQ TEST UA3AAA"
     const char* shown;
-    std::string after;                         // typed 6 s later
+    std::string after;  // typed 6 s later
     std::function<bool()> done;
   };
   const Case cases[] = {

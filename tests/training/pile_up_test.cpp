@@ -388,6 +388,21 @@ TEST(OnTheBand, BreakInStopsEveryCallerAndTypingDoesNot) {
   }
 }
 
+// Esc and R typed quickly while the pile-up answers, handed over as Alt+R
+// (the key of the serials' setting): the program watches for its STOP key
+// then, so it is Esc and the letter R typed, and the serials stay as set.
+TEST(OnTheBand, AnEscJoinedToALetterDuringTheAnswerIsStillEsc) {
+  Band b(Callers(3));
+  b.sc.Ext(key::kF1).Wait(4700).EscThen('r');
+  b.sc.ReadAt({4750}, [&b] { return std::string(gTraining.Answering ? "answering" : "silent") +
+                                    (b.sc.fake.keyboard.Watching() ? ", watched" : ""); });
+  b.Run();
+  EXPECT_EQ(b.sc.SeenAt(4750), "answering, watched");
+  EXPECT_EQ(gQso.CallField, "R");
+  EXPECT_FALSE(gTraining.Trainer.contestSerials);
+  EXPECT_FALSE(b.sc.fake.keyboard.Watching());
+}
+
 TEST(CallMatches, AQuestionMarkStandsForTheCharactersNotCopied) {
   struct Case {
     const char* sent;
