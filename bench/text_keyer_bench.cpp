@@ -6,9 +6,11 @@
 // writing to it); the keying daemon is a UDP listener standing in for
 // cwdaemon (the real UDP backend sending to it), which answers its probe
 // and says at once that each character is sent; the rig's keyer is measured
-// to the hand-over to the rig service (whose own thread then talks Hamlib),
-// on a rig that answers at once. Reported per keyer: p50, p99 and max in
-// microseconds.
+// to the hand-over to the rig service, on a rig that answers at once, and
+// through the real service and Hamlib's network rig to rigctld's dummy rig,
+// to the moment rigctld names the request it read in its most verbose log
+// (so the rig's thread, Hamlib and rigctld's parsing are counted too).
+// Reported per keyer: p50, p99 and max in microseconds.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,11 +30,13 @@
 #include "keyer/keyer_data.h"
 #include "platform/keys.h"
 #include "platform/real/cwdaemon_keyer.h"
+#include "platform/real/hamlib_rig.h"
 #include "platform/real/rig_keyer.h"
 #include "platform/real/winkeyer.h"
 #include "shell/key_map.h"
 #include "support/loopback_udp.h"
 #include "support/real_keyer_run.h"
+#include "support/rigctld.h"
 #include "support/winkeyer_emulator.h"
 
 namespace {
@@ -178,10 +183,82 @@ void BM_KeyToRig(benchmark::State& state) {
   MeasurePresses(state, keyer, [&rig] { return rig.at; });
 }
 
+// rigctld with its verbose log in a pipe: when it names each keyer speed or
+// send_morse request it has read.
+class RigctldWatch {
+ public:
+  RigctldWatch() {
+    if (pipe(fds_) != 0) return;
+    server_ = std::make_unique<Rigctld>("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fds_[1]));
+    close(fds_[1]);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~RigctldWatch() {
+    server_.reset();  // its end of the pipe closes: the reader ends
+    if (thread_.joinable()) thread_.join();
+    close(fds_[0]);
+  }
+  std::string Address() const { return server_ ? server_->Address() : ""; }
+  std::vector<MonoNs> Arrivals() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return arrivals_;
+  }
+
+ private:
+  void Run() {
+    std::string line;
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = read(fds_[0], buf, sizeof buf);
+      if (n <= 0) return;
+      const MonoNs at = TextKeyerNow();
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buf[i] != '\n') {
+          line += buf[i];
+          continue;
+        }
+        if (line.rfind("rigctl(d): b '", 0) == 0 || line.rfind("rigctl(d): L 'currVFO' 'KEYSPD'", 0) == 0) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          arrivals_.push_back(at);
+        }
+        line.clear();
+      }
+    }
+  }
+  int fds_[2] = {-1, -1};
+  std::unique_ptr<Rigctld> server_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<MonoNs> arrivals_;
+};
+
+void BM_KeyToRigctld(benchmark::State& state) {
+  if (!Rigctld::Installed()) {
+    state.SkipWithError("rigctld not installed (libhamlib-utils)");
+    return;
+  }
+  RigctldWatch watch;
+  HamlibRig rig;
+  std::string description;
+  if (!rig.Open({2, watch.Address(), 0, 250}, &description)) {
+    state.SkipWithError(description.c_str());
+    return;
+  }
+  for (int i = 0; i < 200 && !rig.Reading().answering; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  RigTextKeyer keyer(&rig);
+  if (!keyer.Connect(1500)) {
+    state.SkipWithError("rigctld's dummy rig did not answer");
+    return;
+  }
+  MeasurePresses(state, keyer, [&watch] { return watch.Arrivals(); });
+  rig.Close();
+}
+
 }  // namespace
 
 BENCHMARK(BM_KeyToChip)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeyToDaemon)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeyToRig)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeyToRigctld)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
