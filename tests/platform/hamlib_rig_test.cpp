@@ -37,6 +37,30 @@ RigReading WaitFor(Rig& rig, const std::function<bool(const RigReading&)>& ok, d
 
 bool Answering(const RigReading& r) { return r.answering; }
 
+// The PTT of the rigctld at address as rigctl reads it: "0", "1", or empty
+// when it does not answer.
+std::string PttOf(const std::string& address) {
+  const std::string command = "rigctl -m 2 -r " + address + " t 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return "";
+  char line[32] = "";
+  if (!std::fgets(line, sizeof line, p)) line[0] = '\0';
+  pclose(p);
+  std::string text = line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// Up to seconds until the rigctld at address reports the PTT state.
+bool PttBecomes(const std::string& address, const std::string& state, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    if (PttOf(address) == state) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
 RigReading AfterRequest(Rig& rig, std::uint64_t ticket) {
   return WaitFor(rig, [ticket](const RigReading& r) { return r.requestsDone >= ticket; });
 }
@@ -213,6 +237,51 @@ TEST_F(HamlibRigTest, ARigctldThatVanishesOrStallsIsTakenUpAgain) {
   WaitFor(rig, [](const RigReading& x) { return !x.answering; });
   rig.Close();
   EXPECT_FALSE(rig.IsOpen());
+}
+
+// The transmitter is never left keyed: a radio whose CAT link went away
+// while it transmitted gets the release it missed once the link is back,
+// and at the end the release is waited for through a rigctld that stalls.
+TEST_F(HamlibRigTest, ARigLeftTransmittingIsReleased) {
+  if (!Rigctld::Installed()) GTEST_SKIP() << "rigctld not installed (libhamlib-utils)";
+  Rigctld radio;
+  Rigctld link(Rigctld::Behind{radio.Address()});
+  std::string description;
+  ASSERT_TRUE(rig.Open({2, link.Address(), 0, 50}, &description));
+  ASSERT_TRUE(WaitFor(rig, Answering).answering);
+  AfterRequest(rig, rig.SetPtt(true));
+  ASSERT_EQ(PttOf(radio.Address()), "1");
+
+  // The link is lost while transmitting; the release asked for meanwhile
+  // cannot reach the radio, which stays keyed until the link is back.
+  link.Kill();
+  WaitFor(rig, [](const RigReading& x) { return !x.answering; });
+  AfterRequest(rig, rig.SetPtt(false));
+  EXPECT_EQ(PttOf(radio.Address()), "1");
+  ASSERT_TRUE(link.Start());
+  ASSERT_TRUE(WaitFor(rig, Answering, 20).answering);
+  EXPECT_TRUE(PttBecomes(radio.Address(), "0", 5)) << "the radio is still keyed";
+
+  // Keyed again, and the rig's rigctld stalls just before the end: Close
+  // waits for it to come back (here after a second) and lets PTT go.
+  rig.Close();
+  ASSERT_TRUE(rig.Open({2, radio.Address(), 0, 50}, &description));
+  ASSERT_TRUE(WaitFor(rig, Answering).answering);
+  AfterRequest(rig, rig.SetPtt(true));
+  ASSERT_EQ(PttOf(radio.Address()), "1");
+  radio.Stop();
+  std::thread later([&radio] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    radio.Continue();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  rig.SetPtt(false);
+  rig.Close();
+  const auto took = std::chrono::steady_clock::now() - start;
+  later.join();
+  EXPECT_GE(took, std::chrono::seconds(1)) << "Close did not wait for the release";
+  EXPECT_FALSE(rig.IsOpen());
+  EXPECT_EQ(PttOf(radio.Address()), "0");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // for the tests and benchmarks that drive a rig through the network model 2:
 // started, stopped (SIGSTOP) and continued, killed and started again on the
 // same port. Given a log file, it runs in its most verbose mode and writes
-// everything it does there (the text of each send_morse, say).
+// everything it does there (the text of each send_morse, say). Given
+// another rig's address (Behind) it is a link in front of that rig (model 2
+// again), as a CAT connection that can be lost while the radio behind it
+// stays as it was.
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -26,6 +30,10 @@ class Rigctld {
   static bool Installed() { return access("/usr/bin/rigctld", X_OK) == 0; }
 
   explicit Rigctld(std::string log = "") : port_(FreePort()), log_(std::move(log)) { Start(); }
+  struct Behind {
+    std::string address;
+  };
+  explicit Rigctld(Behind behind) : port_(FreePort()), behind_(std::move(behind.address)) { Start(); }
   ~Rigctld() { Kill(); }
   Rigctld(const Rigctld&) = delete;
   Rigctld& operator=(const Rigctld&) = delete;
@@ -38,7 +46,12 @@ class Rigctld {
   bool Start() {
     Kill();
     const std::string port = std::to_string(port_);
-    std::vector<std::string> args = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port};
+    // PTT through the rig's own commands, which the dummy refuses otherwise.
+    std::vector<std::string> args = {"rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", port};
+    if (!behind_.empty()) {
+      args[2] = "2";
+      args.insert(args.end(), {"-r", behind_});
+    }
     if (!log_.empty()) args.push_back("-vvvvv");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -98,5 +111,6 @@ class Rigctld {
 
   int port_;
   std::string log_;
+  std::string behind_;
   pid_t pid_ = -1;
 };

@@ -32,8 +32,10 @@ struct Request {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// How long Close waits for the rig's thread to let the rig go.
+// How long Close waits for the rig's thread to let the rig go; longer, up
+// to the longest wait, while the rig may still be transmitting.
 constexpr std::chrono::milliseconds kCloseWait{500};
+constexpr std::chrono::milliseconds kLongestKeyedCloseWait{6000};
 // Between two attempts to open a rig that does not answer.
 constexpr std::chrono::milliseconds kReopenPause{1000};
 // A network rig (rigctld) that does not answer within this is taken as not
@@ -56,6 +58,12 @@ struct HamlibRig::Shared {
   std::uint64_t lastTicket = 0;
   RigReading reading;
   RigSettings settings;
+  // PTT was switched on (or asked to be) and not yet off as far as the rig
+  // said: the rig may be transmitting. Written by the rig's thread.
+  bool pttMaybeOn = false;
+  // How long Close waits while pttMaybeOn: for the call under way to time
+  // out, the PTT release and the close.
+  std::chrono::milliseconds keyedCloseWait{kCloseWait};
 #if TAMROD_HAVE_HAMLIB
   RIG* rig = nullptr;  // the thread's alone once it runs
 #endif
@@ -116,7 +124,10 @@ bool OpenRig(RIG* rig, std::string* why) {
   return true;
 }
 
-// Carries one request out; the reason when the rig refused it.
+// Carries one request out; the reason when the rig refused it. pttOn is
+// whether the rig may be transmitting: set by a PTT on whatever the answer
+// (a reply lost is no proof that the rig did not key), cleared only by a PTT
+// off the rig took.
 std::string CarryOut(RIG* rig, const Request& r, bool& pttOn) {
   int e = RIG_OK;
   const char* what = "";
@@ -127,8 +138,9 @@ std::string CarryOut(RIG* rig, const Request& r, bool& pttOn) {
       break;
     case kPtt:
       what = "PTT";
+      if (r.value) pttOn = true;
       e = rig_set_ptt(rig, RIG_VFO_CURR, r.value ? RIG_PTT_ON : RIG_PTT_OFF);
-      if (e == RIG_OK) pttOn = r.value != 0;
+      if (e == RIG_OK && !r.value) pttOn = false;
       break;
     case kMorse:
       what = "send Morse";
@@ -149,6 +161,14 @@ std::string CarryOut(RIG* rig, const Request& r, bool& pttOn) {
   return e == RIG_OK ? std::string() : std::string(what) + ": " + ErrorText(e);
 }
 
+bool IsPttOn(const Request& r) { return r.kind == kPtt && r.value != 0; }
+
+// Lets PTT go when the rig may be transmitting; pttOn stays set when the
+// rig did not take it.
+void ReleasePtt(RIG* rig, bool& pttOn) {
+  if (pttOn && rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF) == RIG_OK) pttOn = false;
+}
+
 void Publish(HamlibRig::Shared& sh, const RigReading& r) {
   std::lock_guard lock(sh.mutex);
   const std::uint64_t sequence = sh.reading.sequence + 1;
@@ -163,9 +183,15 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
   RIG* const rig = sh.rig;
   const auto period = std::chrono::milliseconds(sh.settings.pollMs);
   RigReading reading;
-  bool open = false, pttOn = false;
+  // pttOn: the rig may be transmitting (see CarryOut); pttWanted: what the
+  // last PTT request asked for, carried out or not.
+  bool open = false, pttOn = false, pttWanted = false;
   int failures = 0, polls = 0;
   auto next = SteadyClock::now();
+  const auto sharePtt = [&sh, &pttOn] {
+    std::lock_guard lock(sh.mutex);
+    sh.pttMaybeOn = pttOn;
+  };
   for (;;) {
     std::deque<Request> todo;
     {
@@ -174,7 +200,10 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
       sh.wake.wait_until(lock, next, [&] { return sh.stop || (open && !sh.queue.empty()); });
       if (sh.stop) break;
       todo.swap(sh.queue);
+      if (std::any_of(todo.begin(), todo.end(), IsPttOn)) sh.pttMaybeOn = true;
     }
+    for (const Request& r : todo)
+      if (r.kind == kPtt) pttWanted = r.value != 0;
     if (!open) {
       std::string why;
       open = OpenRig(rig, &why);
@@ -192,6 +221,11 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
         continue;
       }
       failures = 0;
+      // A rig that went away while it transmitted (a CAT cable pulled out,
+      // a rigctld restarted in front of the radio) may still be keyed; the
+      // release asked for meanwhile was not kept, so it is given now.
+      if (!pttWanted) ReleasePtt(rig, pttOn);
+      sharePtt();
     }
     for (const Request& r : todo) {
       const std::string refused = CarryOut(rig, r, pttOn);
@@ -203,6 +237,7 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
       // batch are not in order, and all of it is done when it is published.
       reading.requestsDone = std::max(reading.requestsDone, r.ticket);
     }
+    if (!todo.empty()) sharePtt();
     // A reading after requests is taken at once, so that it shows them.
     const auto now = SteadyClock::now();
     if (now < next && todo.empty()) continue;
@@ -232,17 +267,23 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
       // A second failure in a row, or a connection gone, closes the rig, to
       // be opened afresh: a restarted rigctld or a replugged USB adapter.
       if (++failures >= 2 || e == -RIG_EIO) {
-        if (pttOn) rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+        ReleasePtt(rig, pttOn);
         rig_close(rig);
-        open = pttOn = false;
+        open = false;
       }
     }
     Publish(sh, reading);
     next = std::max(next + period, SteadyClock::now() + period / 4);
     if (!open) next = SteadyClock::now() + kReopenPause;
   }
+  // A rig that may be transmitting is let go even when it has to be opened
+  // for it; Close waits longer for this.
+  if (pttOn && !open) {
+    std::string why;
+    open = OpenRig(rig, &why);
+  }
   if (open) {
-    if (pttOn) rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+    ReleasePtt(rig, pttOn);
     rig_close(rig);
   }
   rig_cleanup(rig);
@@ -297,6 +338,9 @@ bool HamlibRig::Open(const RigSettings& settings, std::string* description) {
     port.timeout = kNetworkTimeoutMs;
     port.retry = 0;
   }
+  // A call under way when the program ends, the PTT release and the close,
+  // each up to the port's timeout for every try.
+  const auto callWait = std::chrono::milliseconds(std::max<int>(port.timeout, 0) * (std::max<int>(port.retry, 0) + 1));
   std::string name = std::string(rig->caps->mfg_name) + " " + rig->caps->model_name;
   if (port.pathname[0] != '\0' && (IsPortDevice(rig) || port.type.rig == RIG_PORT_NETWORK))
     name += std::string(", ") + port.pathname;
@@ -305,6 +349,8 @@ bool HamlibRig::Open(const RigSettings& settings, std::string* description) {
   shared_ = std::make_shared<Shared>();
   shared_->settings = settings;
   shared_->rig = rig;
+  shared_->keyedCloseWait = std::clamp<std::chrono::milliseconds>(3 * callWait + kCloseWait, kCloseWait,
+                                                                  kLongestKeyedCloseWait);
   // The rig's thread takes no signals: they stay with the main loop, and a
   // write to a vanished rigctld gives an error there instead of SIGPIPE.
   sigset_t all, previous;
@@ -339,7 +385,11 @@ void HamlibRig::Close() {
     std::unique_lock lock(sh.mutex);
     sh.stop = true;
     sh.wake.notify_all();
+    const auto start = SteadyClock::now();
     ended = sh.finished.wait_for(lock, kCloseWait, [&] { return sh.done; });
+    // A rig left transmitting would go on transmitting after the program
+    // ended: its release is worth a longer wait.
+    if (!ended && sh.pttMaybeOn) ended = sh.finished.wait_until(lock, start + sh.keyedCloseWait, [&] { return sh.done; });
   }
   if (ended) {
     worker_.join();

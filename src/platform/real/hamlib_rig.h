@@ -4,7 +4,8 @@
 // copies the last reading, under a lock that is never held across a Hamlib
 // call, so a slow, stalled or vanished rig never holds a key, a Morse element
 // or the clock tick up. A rig that stops answering is opened again until it
-// answers. Hamlib's own debug output is silenced, so nothing of it is written
+// answers; one that went away while it transmitted gets the PTT release it
+// missed when it is back. Hamlib's own debug output is silenced, so nothing of it is written
 // over the screen.
 #pragma once
 
@@ -26,7 +27,8 @@ class HamlibRig : public Rig {
   bool Open(const RigSettings& settings, std::string* description) override;
   // The rig's thread is asked to release PTT and close the rig; a thread
   // stuck in a call to a rig that does not answer is left to end with the
-  // program rather than waited for.
+  // program after half a second, or, while the rig may be transmitting,
+  // after the time its port's timeouts give the release (at most 6 s).
   void Close() override;
   bool IsOpen() const override { return worker_.joinable(); }
   RigReading Reading() override;
