@@ -306,6 +306,21 @@ bool SetKeyingPort(int port, std::string* notice) {
   return opened;
 }
 
+namespace {
+
+// The notices of the port step go on the row below the serial number,
+// except where that is the row of the submission address (the form at its
+// deepest): then beside the final question, on the row after it.
+struct NoticePlace {
+  int row, x;
+};
+NoticePlace PortStepNotices(int portRow, int x) {
+  if (portRow + 2 != kAddressRow) return {portRow + 2, x};
+  return {portRow + 3, 29};
+}
+
+}  // namespace
+
 void SelectSoundAndPort() {
   SetupState& st = gSetup.state;
   ContestSettings& s = Settings();
@@ -327,8 +342,9 @@ void SelectSoundAndPort() {
   if (!soundNotice.empty()) {
     // A character short of the window's edge: filling its one row would
     // scroll the text away.
-    OpenWindow(29, r + 2, 76, r + 2, bar, 14);
-    screen.Write(Cut(soundNotice, 47));
+    const NoticePlace at = PortStepNotices(r, 29);
+    OpenWindow(at.x, at.row, 76, at.row, bar, 14);
+    screen.Write(Cut(soundNotice, static_cast<std::size_t>(76 - at.x)));
   }
   OpenWindow(5, r, 17, r, bar, 15);
   screen.Write("  CW port :");
@@ -418,8 +434,9 @@ void SelectSoundAndPort() {
   if (Sys().port->Text() != nullptr && !soundToggled) gQso.SidetoneOn = false;
   if (!note.empty()) {
     // The free row between the serial number and the final question.
-    OpenWindow(17, r + 2, 76, r + 2, bar, 14);
-    screen.Write(Cut(note, 59));
+    const NoticePlace at = PortStepNotices(r, 17);
+    OpenWindow(at.x, at.row, 76, at.row, bar, 14);
+    screen.Write(Cut(note, static_cast<std::size_t>(76 - at.x)));
   }
 }
 

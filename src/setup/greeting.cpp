@@ -69,8 +69,8 @@ void ShowSubmissionAddress() {
   std::string line = " E-mail: " + Cut(address, kLogAddressLength);
   // Text that reaches the last column would wrap and scroll the one-row
   // window empty, so a full-length address loses the leading blank instead.
-  constexpr std::size_t kWidth = 80 - 51 + 1;
+  constexpr std::size_t kWidth = 80 - kAddressColumn + 1;
   if (line.size() >= kWidth) line.erase(0, 1);
-  OpenWindow(51, 24, 80, 24, 4, 15);
+  OpenWindow(kAddressColumn, kAddressRow, 80, kAddressRow, 4, 15);
   Screen().Write(line);
 }

@@ -55,6 +55,14 @@ inline constexpr std::array<std::string_view, 8> PortName = {"",      " COM1", "
                                                              " COM4", " LPT1", " LPT2", " NONE"};
 inline constexpr int kPortNone = 7;
 
+// The address the log is sent to stays on row 24 from column 51 for the
+// whole setup; nothing else of the form may reach it.
+inline constexpr int kAddressRow = 24, kAddressColumn = 51;
+// Below the last of the rows that only some runs have (the rig, the
+// trainer) the port step needs four more: the port, the serial number, the
+// notices and the final question.
+inline constexpr int kRowsAfterOptionalRows = 4;
+
 // Items of RestoreMarks: set when the value came from the settings file or
 // the header of the existing log.
 enum RestoreItem : int {
@@ -87,6 +95,9 @@ struct SetupState {
   // The screen row below which the next variable-height wizard step is
   // drawn; the journal reader and the speed check print on it afterwards.
   std::uint8_t formRow = 11;
+  // The row of the chosen operating mode, beside which the trainer's
+  // settings go when the form has no row to spare for them.
+  std::uint8_t styleRow = 0;
   // The existing log the check found (base name + ".CBR" or ".LOG"), which
   // the journal reader moves to the backup; empty when there is none.
   std::string foundLogName;

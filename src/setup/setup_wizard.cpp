@@ -701,6 +701,7 @@ void AskOperatingMode() {
   FormWindow(17, row + 1, 76, row + 3);
   Screen().Write(OperatingModeName[static_cast<std::size_t>(s.operatingMode)]);
   AdvanceFormRow(1);
+  State().styleRow = State().formRow;
   State().step = 12;
 }
 

@@ -24,6 +24,13 @@ TrainerSettings& Trainer() { return gTraining.Trainer; }
 // was chosen.
 void ShowSetupRow(const std::string& text, bool trouble) {
   SetupState& st = gSetup.state;
+  if (st.formRow + 1 + kRowsAfterOptionalRows > kScreenRows) {
+    // The form at its deepest (three names, three address lines, the rig)
+    // has no row to spare: the settings go beside the style they belong to.
+    OpenWindow(28, st.styleRow, 76, st.styleRow, gShell.BarColour, trouble ? kYellow : kWhite);
+    Screen().Write(Cut(" " + text, 48));
+    return;
+  }
   st.formRow = static_cast<std::uint8_t>(st.formRow + 1);
   const int row = st.formRow;
   OpenWindow(5, row, 17, row, gShell.BarColour, kWhite);

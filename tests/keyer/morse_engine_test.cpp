@@ -13,6 +13,7 @@
 #include "log/qso_data.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
+#include "setup/greeting.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 
@@ -706,6 +707,31 @@ TEST_F(PortStep, ALongFailureNoticeKeepsTheReasonAndShowsTheIgnoredLine) {
   EXPECT_EQ(sc.Text(17, 17, 8), " COM1   ");
   EXPECT_EQ(sc.Text(17, 19, 47), "Ports.ini line 2 ignored: NAME=DEVICE expected ");
   EXPECT_EQ(sc.Fg(17, 19), 14);
+}
+
+// At the form's deepest the row below the serial number is the row of the
+// submission address: the notices go beside the final question instead,
+// and the address stays whole.
+TEST_F(PortStep, OnTheAddressRowTheNotesGoBesideTheFinalQuestion) {
+  FailingPort failing;
+  Platform platform = Sys();
+  platform.port = &failing;
+  InstallPlatform(platform);
+  failing.opens = true;
+  ShowSubmissionAddress();
+  gSetup.state.formRow = 21;
+  sc.fake.speaker.notice = "No sound device hw:9,9 (No such file or directory)";
+  Run({13});
+  EXPECT_EQ(sc.Text(29, 25, 48), "No sound device hw:9,9 (No such file or directo ");
+  EXPECT_EQ(sc.Text(51, 24, 30), " E-mail: cwlog@tamrod.example ");
+
+  gSetup.state.formRow = 21;
+  failing.notice = "Ports.ini line 2 ignored: NAME=DEVICE expected";
+  Run({13});
+  EXPECT_EQ(sc.Text(29, 25, 48), "Ports.ini line 2 ignored: NAME=DEVICE expected  ");
+  EXPECT_EQ(sc.Fg(29, 25), 14);
+  EXPECT_EQ(sc.Text(17, 24, 34), std::string(34, ' '));
+  EXPECT_EQ(sc.Text(51, 24, 30), " E-mail: cwlog@tamrod.example ");
 }
 
 // A note as wide as its one-row window or wider must not scroll the row

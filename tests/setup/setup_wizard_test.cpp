@@ -395,6 +395,58 @@ TEST(SetupWizard, TheRigOfRigIniHasARowOfItsOwn) {
   }
 }
 
+// The form at its deepest (three names, three address lines, e-mail,
+// club) with the rig's row, and in training also the trainer's: every
+// step stays on the screen, and nothing is written over the address the log
+// is sent to, on row 24. The port step's notices go beside the final
+// question, and the trainer's settings beside the style.
+TEST(SetupWizard, TheDeepestFormKeepsTheAddressAndEveryStepOnTheScreen) {
+  struct Case {
+    const char* name;
+    std::string style;  // the keys of the style step
+    std::vector<std::pair<int, std::string>> rows;
+  };
+  const std::string rig = "      Rig     :  Dummy, 127.0.0.1:4532  14025.0 kHz";
+  const std::vector<Case> cases = {
+      {"operating", kEnter,
+       {{20, "      Style   :  OPERATING"},
+        {21, rig},
+        {22, "      CW port :  NONE"},
+        {23, "      Sent NR : 001KO85"},
+        {24, std::string(50, ' ')},
+        {25, "                 OK? (Y/N)  No sound device hw:9,9 (No such file or directo    "}}},
+      {"training with the trainer's settings", kDown + kDown + kEnter,
+       {{20, "      Style   :  TRAINING   3 callers, no noise, own serials"},
+        {21, rig},
+        {22, "      CW port :  NONE"},
+        {23, "      Sent NR : 001KO85"},
+        {24, std::string(50, ' ')},
+        {25, "                 OK? (Y/N)  No sound device hw:9,9 (No such file or directo    "}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wizard w;
+    w.arrange = [&c](FakePlatform& f) {
+      f.files.Put("Rig.ini", "MODEL=2\r\nDEVICE=127.0.0.1:4532\r\n");
+      f.files.Put("Trainer.ini", "CALLERS=3\r\n");
+      f.speaker.notice = "No sound device hw:9,9 (No such file or directory)";
+      f.rig.Tune(14'025'000);
+    };
+    std::string keys = Keys(kFreshStart, 8);
+    keys += "Ivan\rPetr\rOlga\r";
+    keys += "Lenina 1\rFlat 2\rMoscow 101000\r";
+    keys += "ua3abc@example.org\rClub One\r" + c.style;
+    keys += std::string(kEnter) + kEnter;  // the port, the serial number
+    w.Run(keys);
+    ASSERT_EQ(w.Step(), 14);
+    EXPECT_EQ(w.Text(51, 24, 30), " E-mail: cwlog@tamrod.example ");
+    for (const auto& [row, text] : c.rows) {
+      const std::string shown = w.Text(1, row, 80);
+      EXPECT_EQ(shown.substr(0, text.size()), text) << "row " << row;
+    }
+  }
+}
+
 TEST(SetupWizard, CtrlEnterTakesThePreviousSetupWhereOffered) {
   struct Case {
     std::size_t step;  // answered with Ctrl+Enter in place of Enter
