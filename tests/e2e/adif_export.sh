@@ -44,7 +44,9 @@ rc=$?
 grep -q "unknown option '--frobnicate'" "$work/err" || fail "a wrong option: $(cat "$work/err")"
 
 # --- --adif in a contest folder ------------------------------------------
-contest="$work/contest"
+# A folder named in Russian, as an operator here names one: the lines that
+# name the files give it as it is named.
+contest="$work/Соревнования 2027"
 mkdir -p "$contest"
 cp "$fixture/RA3ABC.CBR" "$contest/"
 # Phone, OPERATING on 14 MHz: a previous setup taken with Ctrl+Enter.
@@ -55,7 +57,7 @@ check_adif "$contest/RA3ABC.CBR" "$contest/RA3ABC.adi" "$version" || fail "the A
 
 # A log named by its path, from another folder: the same records.
 cp "$contest/RA3ABC.adi" "$work/first.adi"
-(cd "$work" && "$bin" --adif contest/RA3ABC.CBR </dev/null >/dev/null) || fail "--adif LOG ended with $?"
+(cd "$work" && "$bin" --adif "Соревнования 2027/RA3ABC.CBR" </dev/null >/dev/null) || fail "--adif LOG ended with $?"
 cmp -s <(grep -v CREATED_TIMESTAMP "$work/first.adi") <(grep -v CREATED_TIMESTAMP "$contest/RA3ABC.adi") ||
   fail "--adif LOG wrote another file than --adif"
 

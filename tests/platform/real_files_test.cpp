@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp866.h"
+
 namespace {
 
 class RealFiles : public ::testing::Test {
@@ -206,6 +208,23 @@ TEST_F(RealFiles, TheFolderLockIsHeldUntilTheHolderEnds) {
   // Another opening in this process does not get it either.
   RealFileSystem other(dir_);
   EXPECT_FALSE(other.LockFolder("Tamrod.lck").held);
+}
+
+TEST_F(RealFiles, TheFullNameIsTheFolderAsNamedInTheProgramsCodePage) {
+  // A Russian folder name comes out whole on the terminal, where the
+  // program's CP866 texts are turned into UTF-8.
+  const std::string folder = dir_ + "/Соревнования 2027";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  std::ofstream(folder + "/UA3A.CBR") << "log";
+  RealFileSystem contest(folder);
+  EXPECT_EQ(contest.FullName("ua3a.cbr"), cp866::FromUtf8(folder + "/UA3A.CBR"));
+  EXPECT_EQ(cp866::ToUtf8(contest.FullName("ua3a.cbr")), folder + "/UA3A.CBR");
+  EXPECT_EQ(cp866::ToUtf8(contest.FullName("UA3A.adi")), folder + "/UA3A.adi");
+  // A character the code page lacks is a question mark, never a byte of
+  // another encoding.
+  const std::string other = dir_ + "/Übung";
+  ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+  EXPECT_EQ(RealFileSystem(other).FullName("UA3A.CBR"), dir_ + "/?bung/UA3A.CBR");
 }
 
 TEST(RealFilesDirectory, AMissingDirectoryFailsEveryOperation) {

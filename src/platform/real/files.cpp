@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/cp866.h"
+
 namespace {
 
 // A plain name: no path, no "." or "..".
@@ -146,9 +148,11 @@ std::string RealFileSystem::FullName(std::string_view name) {
   char folder[4096];
   const std::string link = "/proc/self/fd/" + std::to_string(dirFd_);
   const ssize_t n = dirFd_ >= 0 ? readlink(link.c_str(), folder, sizeof folder - 1) : -1;
-  if (n <= 0) return actual;
-  const std::string path(folder, static_cast<std::size_t>(n));
-  return path == "/" ? "/" + actual : path + "/" + actual;
+  const std::string path(folder, n > 0 ? static_cast<std::size_t>(n) : 0);
+  // The system's names are UTF-8, the program's texts CP866: a folder such
+  // as ~/Соревнования reaches the screen and the lines left at the end as it
+  // is named.
+  return cp866::FromUtf8(path.empty() ? actual : path == "/" ? "/" + actual : path + "/" + actual);
 }
 
 bool RealFileSystem::Exists(std::string_view name) { return Find(name).has_value(); }

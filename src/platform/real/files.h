@@ -24,7 +24,8 @@ class RealFileSystem : public FileSystem {
   IoStatus Rename(std::string_view from, std::string_view to) override;
   IoStatus Remove(std::string_view name) override;
   std::string ResolveName(std::string_view name) override;
-  // The name with the folder's absolute path in front.
+  // The name with the folder's absolute path in front, in CP866 as every
+  // text of the program (a character the code page lacks becomes '?').
   std::string FullName(std::string_view name) override;
   FolderLock LockFolder(std::string_view lockFile) override;
 
