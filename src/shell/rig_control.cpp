@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "keyer/keyer_data.h"
 #include "log/dupe_check.h"
@@ -11,6 +12,7 @@
 #include "logfile/qso_line.h"
 #include "platform/platform.h"
 #include "platform/rig_ini.h"
+#include "platform/text_screen.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -26,6 +28,8 @@ constexpr int kNoticeX = 29, kNoticeWidth = 26;
 constexpr char kFrameLine = '\xC4';
 // The setup waits this long for the rig's first answer before it shows it.
 constexpr MonoNs kFirstAnswerWaitNs = 1500 * kNsPerMs;
+// The text of a setup row, from column 18 to one short of the window's edge.
+constexpr std::size_t kSetupRowWidth = 59;
 
 // Start frequencies in kHz, CW and phone, where a band step tunes a rig
 // that has not been on the band yet.
@@ -71,25 +75,53 @@ void FollowBand(int band) {
   ShowPartialMatches();
 }
 
-// The rig's row on the setup form: what it is and how it answers, or why
-// there is none. A line Rig.ini had to ignore comes first, as the thing to
-// mend (the rig is still used).
-void ShowSetupRow(const std::string& what, bool trouble, const std::vector<std::string>& notices) {
+// What the rig is and how it answers in width characters: a description
+// too long for the answer beside it loses the middle of its device name
+// (the model stays whole where it leaves room for the device's end, which
+// tells one adapter from another), and only an answer that leaves it almost
+// no room is cut itself.
+std::string FitRigText(const std::string& what, std::string answer, std::size_t width) {
+  if (answer.empty()) return Cut(what, width);
+  constexpr std::size_t kGap = 2, kLeast = 12, kDots = 3, kDeviceEnd = 12;
+  if (what.size() + kGap + answer.size() <= width) return what + "  " + answer;
+  if (answer.size() > width - kGap - kLeast) answer = Cut(answer, width - kGap - kLeast);
+  const std::size_t room = width - kGap - answer.size();
+  if (what.size() <= room) return what + "  " + answer;
+  std::size_t head = what.find(", ");
+  head = head != std::string::npos && head + 2 + kDots + kDeviceEnd <= room ? head + 2 : room / 3;
+  const std::size_t tail = room - kDots - head;
+  return what.substr(0, head) + "..." + what.substr(what.size() - tail) + "  " + answer;
+}
+
+// The rig's row on the setup form: what the rig is and how it answers (or
+// why there is none), the answer kept whole when a long device name has to
+// be shortened in its middle. A line Rig.ini had to ignore (the rig is still
+// used) goes on a row of its own below it, yellow, where the form has a row
+// to spare; on the form at its deepest it follows the rig's text instead.
+void ShowSetupRow(const std::string& what, const std::string& answer, bool trouble,
+                  const std::vector<std::string>& notices) {
   SetupState& st = gSetup.state;
   st.formRow = static_cast<std::uint8_t>(st.formRow + 1);
   const int row = st.formRow;
   OpenWindow(5, row, 17, row, gShell.BarColour, kWhite);
   Screen().Write("  Rig     :");
-  OpenWindow(17, row, 76, row, gShell.BarColour, trouble || !notices.empty() ? kYellow : kWhite);
-  std::string text = " ";
+  std::string notice;
   if (!notices.empty()) {
-    text += notices.front();
-    if (notices.size() > 1) text += " (and " + std::to_string(notices.size() - 1) + " more)";
-    text += "; ";
+    notice = notices.front();
+    if (notices.size() > 1) notice += " (and " + std::to_string(notices.size() - 1) + " more)";
   }
+  const bool noticeRow = !notice.empty() && st.formRow + 1 + kRowsAfterOptionalRows <= kScreenRows;
+  OpenWindow(17, row, 76, row, gShell.BarColour, trouble || (!notice.empty() && !noticeRow) ? kYellow : kWhite);
+  std::string text = " " + FitRigText(what, answer, kSetupRowWidth - 1);
+  if (!notice.empty() && !noticeRow) text += "; " + notice;
   // A character short of the window's edge: filling its one row would
   // scroll the text away.
-  Screen().Write(Cut(text + what, 59));
+  Screen().Write(Cut(text, kSetupRowWidth));
+  if (!noticeRow) return;
+  // Under the labels, whose column it starts in, as it names its file.
+  st.formRow = static_cast<std::uint8_t>(st.formRow + 1);
+  OpenWindow(7, st.formRow, 76, st.formRow, gShell.BarColour, kYellow);
+  Screen().Write(Cut(notice, 76 - 7));
 }
 
 }  // namespace
@@ -112,17 +144,18 @@ void StartRig() {
   int readError = 0;
   const std::optional<std::string> text = Sys().files->ReadFile(kRigIniName, &readError);
   if (!text) {
-    if (readError != 0) ShowSetupRow(std::string(kRigIniName) + ": cannot be read (error " +
-                                         std::to_string(readError) + ")", true, {});
+    if (readError != 0)
+      ShowSetupRow(std::string(kRigIniName) + ": cannot be read (error " + std::to_string(readError) + ")", {},
+                   true, {});
     return;
   }
   const RigIni ini = ParseRigIni(*text);
-  if (!LiveMode()) return ShowSetupRow("not used in WRITELOG", false, ini.notices);
-  if (!ini.hasModel) return ShowSetupRow(ini.notices.back(), true, {ini.notices.begin(), ini.notices.end() - 1});
-  if (!rig) return ShowSetupRow("no rig control in this program", true, ini.notices);
+  if (!LiveMode()) return ShowSetupRow("not used in WRITELOG", {}, false, ini.notices);
+  if (!ini.hasModel) return ShowSetupRow(ini.notices.back(), {}, true, {ini.notices.begin(), ini.notices.end() - 1});
+  if (!rig) return ShowSetupRow("no rig control in this program", {}, true, ini.notices);
 
   std::string description;
-  if (!rig->Open(ini.settings, &description)) return ShowSetupRow(description, true, ini.notices);
+  if (!rig->Open(ini.settings, &description)) return ShowSetupRow(description, {}, true, ini.notices);
   f.inUse = true;
   // The first answer, or the reason there is none, is worth a short wait.
   Clock& clock = *Sys().clock;
@@ -132,8 +165,8 @@ void StartRig() {
     clock.SleepUntil(clock.Now() + 20 * kNsPerMs);
     r = rig->Reading();
   }
-  if (r.answering) return ShowSetupRow(description + "  " + KhzText(r.hz), false, ini.notices);
-  ShowSetupRow(description + "  no answer" + (r.failure.empty() ? "" : ": " + r.failure), true, ini.notices);
+  if (r.answering) return ShowSetupRow(description, KhzText(r.hz), false, ini.notices);
+  ShowSetupRow(description, "no answer" + (r.failure.empty() ? "" : ": " + r.failure), true, ini.notices);
 }
 
 void RigTick() {

@@ -120,13 +120,14 @@ TEST_F(HamlibRigTest, RigsThatCannotBeDrivenSayWhy) {
   EXPECT_FALSE(rig.Open({1, std::string(1000, 'x'), 0, 250}, &why));
   EXPECT_EQ(why, "device name too long");
 
-  // A serial rig on a device that is not there: the system's reason. Its
-  // requests are given up, not kept for later.
+  // A serial rig on a device that is not there: the system's reason (the
+  // description names the device already). Its requests are given up, not
+  // kept for later.
   ASSERT_TRUE(rig.Open({3073, "/nonexistent/ttyUSB9", 19200, 250}, &why));
   EXPECT_EQ(why, "Icom IC-7300, /nonexistent/ttyUSB9");
   RigReading r = WaitFor(rig, [](const RigReading& x) { return !x.failure.empty(); });
   EXPECT_FALSE(r.answering);
-  EXPECT_EQ(r.failure, "/nonexistent/ttyUSB9: No such file or directory");
+  EXPECT_EQ(r.failure, "No such file or directory");
   r = AfterRequest(rig, rig.SetFrequency(7'010'000));
   EXPECT_EQ(r.requestFailure, "rig not answering");
 

@@ -345,6 +345,8 @@ TEST(SetupWizard, TitleAndCallOfTheFormAreTheOnesUsed) {
 
 TEST(SetupWizard, TheRigOfRigIniHasARowOfItsOwn) {
   const std::string kRig = "MODEL=2\r\nDEVICE=127.0.0.1:4532\r\n";
+  const std::string kByIdRig =
+      "MODEL=1035\nDEVICE=/dev/serial/by-id/usb-Silicon_Labs_CP2105_Dual_USB_to_UART_Bridge-if00-port0\n";
   const std::string kWritelogIni = "TEST\r\nRA3ABC\r\n3121011\r\n001KO85\r\nT1914040100\r\n";
   struct Case {
     const char* name;
@@ -353,26 +355,42 @@ TEST(SetupWizard, TheRigOfRigIniHasARowOfItsOwn) {
     std::string row;  // row 19, below the operating mode
     int colour;
     bool opened;
+    std::string notice;  // row 20, when Rig.ini had a line to ignore
     int sentRow;
   };
   const std::vector<Case> cases = {
       {"answering", kFullIni, kRig, [](FakeRig& r) { r.Tune(14'025'000); },
-       "      Rig     :  Dummy, 127.0.0.1:4532  14025.0 kHz", 15, true, 21},
+       "      Rig     :  Dummy, 127.0.0.1:4532  14025.0 kHz", 15, true, "", 21},
       {"no answer, and why", kFullIni, kRig, [](FakeRig& r) { r.StopAnswering("IO error"); },
-       "      Rig     :  Dummy, 127.0.0.1:4532  no answer: IO error", 14, true, 21},
+       "      Rig     :  Dummy, 127.0.0.1:4532  no answer: IO error", 14, true, "", 21},
       {"no answer yet", kFullIni, kRig, [](FakeRig&) {}, "      Rig     :  Dummy, 127.0.0.1:4532  no answer", 14,
-       true, 21},
+       true, "", 21},
+      // The answer stays whole beside a device name too long for the row.
+      {"a long device that does not answer", kFullIni, kByIdRig,
+       [](FakeRig& r) {
+         r.description = "Yaesu FT-991";
+         r.StopAnswering("No such file or directory");
+       },
+       "      Rig     :  Yaesu ...-if00-port0  no answer: No such file or directory", 14, true, "", 21},
+      {"a long device that answers", kFullIni, kByIdRig,
+       [](FakeRig& r) {
+         r.description = "Yaesu FT-991";
+         r.Tune(3'512'300);
+       },
+       "      Rig     :  Yaesu FT-991, ...USB_to_UART_Bridge-if00-port0  3512.3 kHz", 15, true, "", 21},
       {"a model Hamlib does not know", kFullIni, "MODEL=77777\n",
        [](FakeRig& r) { r.refuseOpen = "model 77777 unknown to Hamlib"; },
-       "      Rig     :  model 77777 unknown to Hamlib", 14, false, 21},
-      {"a line ignored comes first; the rig is used", kFullIni, kRig + "SPEED=fast\r\n",
-       [](FakeRig& r) { r.Tune(7'012'000); },
-       "      Rig     :  Rig.ini line 3 ignored: SPEED must be a baud rate; Dummy,", 14, true, 21},
+       "      Rig     :  model 77777 unknown to Hamlib", 14, false, "", 21},
+      // The rig is used, and shown with its answer; the lines ignored are
+      // counted on the row below.
+      {"lines ignored", kFullIni, kRig + "SPEED=fast\r\nFOO=1\r\n", [](FakeRig& r) { r.Tune(7'012'000); },
+       "      Rig     :  Dummy, 127.0.0.1:4532  7012.0 kHz", 15, true,
+       "      Rig.ini line 3 ignored: SPEED must be a baud rate (and 1 more)", 22},
       {"no model", kFullIni, "DEVICE=/dev/ttyUSB0\n", [](FakeRig&) {},
-       "      Rig     :  Rig.ini has no MODEL= line: no rig used", 14, false, 21},
+       "      Rig     :  Rig.ini has no MODEL= line: no rig used", 14, false, "", 21},
       // WRITELOG has no port step, and its bands are typed.
       {"WRITELOG", kWritelogIni, kRig, [](FakeRig& r) { r.Tune(14'025'000); },
-       "      Rig     :  not used in WRITELOG", 15, false, 20},
+       "      Rig     :  not used in WRITELOG", 15, false, "", 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -383,14 +401,18 @@ TEST(SetupWizard, TheRigOfRigIniHasARowOfItsOwn) {
     };
     w.Run(Keys(kPreviousWalk, 14));
     ASSERT_EQ(w.Step(), 14);
-    EXPECT_EQ(w.Text(1, 19, static_cast<int>(c.row.size())), c.row);
+    EXPECT_EQ(w.Text(1, 19, 80).substr(0, c.row.size()), c.row);
     EXPECT_EQ(w.Fg(18, 19), c.colour);
     EXPECT_EQ(w.fake().rig.IsOpen(), c.opened);
+    if (!c.notice.empty()) {
+      EXPECT_EQ(w.Text(1, 20, static_cast<int>(c.notice.size())), c.notice);
+      EXPECT_EQ(w.Fg(7, 20), 14);
+    }
     // The steps after it come one row lower.
     EXPECT_EQ(w.Text(1, c.sentRow, 16), "      Sent NR : ");
     EXPECT_EQ(w.Text(1, c.sentRow + 2, 26), "                 OK? (Y/N)");
-    if (c.sentRow == 21) {
-      EXPECT_EQ(w.Text(1, 20, 21), "      CW port :  COM1");
+    if (c.sentRow > 20) {
+      EXPECT_EQ(w.Text(1, c.sentRow - 1, 21), "      CW port :  COM1");
     }
   }
 }
@@ -405,6 +427,7 @@ TEST(SetupWizard, TheDeepestFormKeepsTheAddressAndEveryStepOnTheScreen) {
     const char* name;
     std::string style;  // the keys of the style step
     std::vector<std::pair<int, std::string>> rows;
+    std::string rigIniMore = {};  // lines after the rig's two
   };
   const std::string rig = "      Rig     :  Dummy, 127.0.0.1:4532  14025.0 kHz";
   const std::vector<Case> cases = {
@@ -422,12 +445,20 @@ TEST(SetupWizard, TheDeepestFormKeepsTheAddressAndEveryStepOnTheScreen) {
         {23, "      Sent NR : 001KO85"},
         {24, std::string(50, ' ')},
         {25, "                 OK? (Y/N)  No sound device hw:9,9 (No such file or directo    "}}},
+      // No row to spare for a line Rig.ini had to ignore: it follows the
+      // rig's answer.
+      {"operating with a line of Rig.ini ignored", kEnter,
+       {{21, rig + "; Rig.ini line 3 ignored    "},
+        {22, "      CW port :  NONE"},
+        {23, "      Sent NR : 001KO85"},
+        {24, std::string(50, ' ')}},
+       "SPEED=fast\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Wizard w;
     w.arrange = [&c](FakePlatform& f) {
-      f.files.Put("Rig.ini", "MODEL=2\r\nDEVICE=127.0.0.1:4532\r\n");
+      f.files.Put("Rig.ini", "MODEL=2\r\nDEVICE=127.0.0.1:4532\r\n" + c.rigIniMore);
       f.files.Put("Trainer.ini", "CALLERS=3\r\n");
       f.speaker.notice = "No sound device hw:9,9 (No such file or directory)";
       f.rig.Tune(14'025'000);

@@ -105,12 +105,12 @@ bool IsPortDevice(const RIG* rig) {
 }
 
 // Opens the rig; false with the reason. A serial device that is missing or
-// not ours is named with the system's reason, which Hamlib only calls an
-// I/O error.
+// not ours gets the system's reason, which Hamlib only calls an I/O error
+// (the device is named with the rig already).
 bool OpenRig(RIG* rig, std::string* why) {
   const char* path = rig->state.rigport.pathname;
   if (rig->state.rigport.type.rig == RIG_PORT_SERIAL && path[0] == '/' && access(path, R_OK | W_OK) != 0) {
-    *why = std::string(path) + ": " + std::strerror(errno);
+    *why = std::strerror(errno);
     return false;
   }
   const int e = rig_open(rig);
