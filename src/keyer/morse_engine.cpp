@@ -77,7 +77,7 @@ void WaitUntil(MonoNs deadline, void (*onKey)()) {
     // keyboard is watched until its spin begins; a key that comes in the
     // spin is handled after the edge.
     Keyboard& keyboard = *Sys().keyboard;
-    const MonoNs watchUntil = deadline - clock.SpinLead();
+    const MonoNs watchUntil = deadline - clock.SpinLead(deadline);
     const MonoNs lastStretch = deadline - kLastStretchNs;
     if (lastStretch > clock.Now()) {
       while (keyboard.WaitKeyUntil(std::min(lastStretch, watchUntil))) onKey();

@@ -77,10 +77,13 @@ class Clock {
     (void)on;
     return false;
   }
-  // How long before a deadline a strict sleep stops sleeping and spins: a
-  // wait that watches the keyboard ends this early and leaves the rest to
-  // SleepUntil. 0 when the clock is not strict.
-  virtual MonoNs SpinLead() { return 0; }
+  // How long before the deadline a strict sleep to it stops sleeping and
+  // spins: a wait that watches the keyboard ends this early and leaves the
+  // rest to SleepUntil. 0 when the clock is not strict.
+  virtual MonoNs SpinLead(MonoNs deadline) {
+    (void)deadline;
+    return 0;
+  }
 };
 
 // The result of a file operation: 0 or the system's error code, with the

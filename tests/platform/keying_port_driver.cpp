@@ -9,8 +9,10 @@
 // pulled out), handler (a SIGTERM handler of the driver's own that says
 // "handler" and ends with exit code 3, as the terminal's handler ends the
 // program), ignore:N (signal N ignored, as under nohup), signal:N (raises
-// it), strict:1 and strict:0 (the clock's strict time on and off) and sched
-// (the scheduling policy and whether memory is locked). Every result goes
+// it), strict:1 and strict:0 (the clock's strict time on and off), sleep:MS
+// (a sleep to the deadline MS milliseconds after the one before, or after
+// now; says "spin US", the spin it ends in) and sched (the scheduling
+// policy and whether memory is locked). Every result goes
 // to standard output, one line each; after each write a line "write B" is
 // appended to the shim's log (MODEM_SHIM_LOG), so the log shows the lines
 // each byte left behind.
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
   RealKeyingPort port(argv[1]);
   RealClock clock;
   std::map<std::string, int> masters;
+  MonoNs deadline = 0;
   const std::string dir = argv[1];
   const char* unplug = std::getenv("MODEM_SHIM_UNPLUG");
   for (int i = 2; i < argc; ++i) {
@@ -117,6 +120,10 @@ int main(int argc, char** argv) {
     } else if (cmd.rfind("strict:", 0) == 0) {
       const bool realtime = clock.StrictTiming(arg == "1");
       std::printf("strict %s%s\n", arg.c_str(), arg == "1" ? (realtime ? " realtime" : " plain") : "");
+    } else if (cmd.rfind("sleep:", 0) == 0) {
+      deadline = (deadline == 0 ? clock.Now() : deadline) + std::atoll(arg.c_str()) * 1'000'000;
+      std::printf("spin %lld\n", static_cast<long long>(clock.SpinLead(deadline) / 1000));
+      clock.SleepUntil(deadline);
     } else if (cmd == "sched") {
       std::printf("sched %s\n", Sched().c_str());
     } else {

@@ -410,6 +410,21 @@ TEST_F(KeyingPortTest, StrictTimeTakesRealtimeWhereTheSystemAllowsIt) {
   }
 }
 
+// The spin that ends a strict sleep is a share of the time slept, never so
+// short that a late wake-up is left to the timer, never so long that it
+// costs much CPU or keeps a key waiting.
+TEST_F(KeyingPortTest, TheSpinBeforeADeadlineIsBounded) {
+  const std::vector<std::string> out =
+      Drive("strict:1 sleep:19 sleep:19 sleep:38 sleep:177 sleep:2 sleep:1100 sleep:19 strict:0 sleep:19 strict:1 sleep:19");
+  ASSERT_EQ(out.size(), 12u);
+  // Without realtime priority a wake-up is later, and the shortest spin longer.
+  const std::string shortest = out[0] == "strict 1 realtime" ? "spin 150" : "spin 250";
+  EXPECT_EQ(out, (std::vector<std::string>{out[0], "spin 500",  // the first after a pause
+                                           "spin 237", "spin 475", "spin 500", shortest,
+                                           "spin 500",  // after a pause again
+                                           "spin 237", "strict 0", "spin 0", out[0], "spin 500"}));
+}
+
 // What a limits.conf rtprio line gives a user; raising the limit takes a
 // hard limit above it (or CAP_SYS_RESOURCE), which not every machine lets
 // the test have.

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -13,12 +14,22 @@ namespace {
 constexpr MonoNs kNsPerSecond = 1'000'000'000;
 constexpr MonoNs kNsPerUs = 1'000;
 
-// The spin before a strict deadline covers the usual lateness of a wake-up
-// (measured here: p99 about 80 us idle, a few hundred with every core busy
-// and no realtime priority), so that the edge comes from the spin, not from
-// the timer. It costs its length in CPU at every dot unit.
+// The spin before a strict deadline covers the lateness of a wake-up, so
+// that the edge comes from the spin, not from the timer. A realtime thread
+// is usually woken within tens of microseconds, but on a virtual machine
+// whose host is busy the timer's interrupt itself now and then comes a few
+// hundred microseconds late; a thread of normal priority on a busy machine
+// waits longer still. The spin costs its length in CPU at every deadline, so
+// it is a share of the time slept (1/80: 1.25% of a core), at least the usual
+// lateness and at most half a millisecond, which keeps a key typed in the
+// spin waiting less than a millisecond.
+constexpr MonoNs kSpinShare = 80;
 constexpr MonoNs kSpinLeadRealtimeNs = 150 * kNsPerUs;
 constexpr MonoNs kSpinLeadPlainNs = 250 * kNsPerUs;
+constexpr MonoNs kSpinLeadMaxNs = 500 * kNsPerUs;
+// Deadlines this close follow each other in one chain (the dot units of a
+// message); the first after a longer pause gets the longest spin.
+constexpr MonoNs kChainNs = kNsPerSecond;
 // The screen is drawn before a strict sleep only when this much time is left
 // besides the spin, so that drawing never holds up an edge.
 constexpr MonoNs kDrawRoomNs = 2000 * kNsPerUs;
@@ -96,13 +107,24 @@ void RealClock::SleepUntil(MonoNs deadline) {
     if (deadline > Now()) SleepTo(deadline);
     return;
   }
+  const MonoNs spin = SpinLead(deadline);
   MonoNs now = Now();
-  if (beforeSleep && deadline - now > spinLead_ + kDrawRoomNs) {
+  if (beforeSleep && deadline - now > spin + kDrawRoomNs) {
     beforeSleep();
     now = Now();
   }
-  if (deadline - spinLead_ > now) SleepTo(deadline - spinLead_);
+  if (deadline - spin > now) SleepTo(deadline - spin);
   while (Now() < deadline) Pause();
+  lastDeadline_ = deadline;
+}
+
+MonoNs RealClock::SpinLead(MonoNs deadline) {
+  if (!strict_) return 0;
+  // Both the wait that watches the keyboard and the sleep after it ask for
+  // the same deadline; the answer depends on nothing that changes between.
+  const MonoNs slept = deadline - lastDeadline_;
+  if (lastDeadline_ == 0 || slept <= 0 || slept > kChainNs) return kSpinLeadMaxNs;
+  return std::clamp(slept / kSpinShare, spinFloor_, kSpinLeadMaxNs);
 }
 
 bool RealClock::StrictTiming(bool on) {
@@ -116,7 +138,8 @@ bool RealClock::StrictTiming(bool on) {
     // middle of a message would hold up an edge by milliseconds. Pages are
     // locked as they are touched, never all at once.
     locked_ = mlockall(MCL_CURRENT | MCL_ONFAULT) == 0;
-    spinLead_ = realtime_ || already ? kSpinLeadRealtimeNs : kSpinLeadPlainNs;
+    spinFloor_ = realtime_ || already ? kSpinLeadRealtimeNs : kSpinLeadPlainNs;
+    lastDeadline_ = 0;
     return realtime_ || already;
   }
   if (locked_) munlockall();
@@ -125,6 +148,5 @@ bool RealClock::StrictTiming(bool on) {
     sched_setscheduler(0, SCHED_OTHER, &p);
   }
   realtime_ = locked_ = false;
-  spinLead_ = 0;
   return false;
 }

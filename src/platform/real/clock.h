@@ -3,8 +3,8 @@
 // is on the clock keeps strict time: the thread asks for realtime
 // scheduling (SCHED_FIFO at a modest priority, granted to root, to
 // CAP_SYS_NICE and within an RLIMIT_RTPRIO), the memory in use is locked,
-// and each sleep ends a little early in a spin to its deadline. What the
-// system refuses is done without, quietly.
+// and each sleep ends a little early in a spin to its deadline, the longer
+// the longer the sleep. What the system refuses is done without, quietly.
 #pragma once
 
 #include <functional>
@@ -20,7 +20,7 @@ class RealClock : public Clock {
   // not add up from one delay to the next.
   void SleepUntil(MonoNs deadline) override;
   bool StrictTiming(bool on) override;
-  MonoNs SpinLead() override { return strict_ ? spinLead_ : 0; }
+  MonoNs SpinLead(MonoNs deadline) override;
 
   // Run before each sleep: the screen is brought up to date, as a DOS
   // screen was at once.
@@ -37,7 +37,8 @@ class RealClock : public Clock {
   bool strict_ = false;
   bool realtime_ = false;  // SCHED_FIFO set by StrictTiming
   bool locked_ = false;
-  MonoNs spinLead_ = 0;
+  MonoNs spinFloor_ = 0;     // the shortest spin
+  MonoNs lastDeadline_ = 0;  // of the last strict sleep
 };
 
 // Asks the kernel for the finest timer slack, so that sleeps end on time.
