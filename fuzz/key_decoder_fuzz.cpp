@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   watched.Expire(KeyDecoder::kEscTimeoutNs);
   std::vector<std::uint8_t> sending;
   while (watched.HasKey()) {
-    const std::vector<std::uint8_t> codes = watched.PopKey().Deliver(StopWatchKeys{true, {}}, false);
+    const std::vector<std::uint8_t> codes = watched.PopKey().Deliver(StopWatchKeys{true, {}, {}}, false);
     sending.insert(sending.end(), codes.begin(), codes.end());
   }
   CheckWellFormed(sending);

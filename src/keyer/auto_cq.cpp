@@ -71,7 +71,7 @@ void PauseKey() {
 }  // namespace
 
 void RunAutoCq() {
-  const StopWatch stop(kAltKeysWhileSending);
+  const StopWatch stop(kSpeedKeysWhileSending, kAltKeysAfterStop);
   gKeyer.AutoCqRunning = true;
   SetCqMode(true);
   ShowAuto(15);

@@ -84,7 +84,7 @@ bool ExtendedKey(std::uint8_t scan) {
 void RunKeyboardSender() {
   // Alt+K ends the sender as Esc does, Alt+Q and Alt+X let the transmitter
   // go while they ask, and the speed keys step the speed.
-  const StopWatch stop({key::kAltK, key::kAltQ, key::kAltX, key::kAltF9, key::kAltF10});
+  const StopWatch stop({key::kAltK, key::kAltQ, key::kAltX, key::kAltF9, key::kAltF10}, {});
   BeginTransmission();
   WritePort(gKeyer.TransmitByte);
   ShowSenderMode(true);

@@ -27,14 +27,15 @@ inline constexpr std::size_t kMessageLength = 18;
 inline constexpr int kMessageSlotCount = 25;
 inline constexpr int kSidetoneHz = 544;
 
-// The Alt keys that keep their meaning while a message, the automatic CQ or
-// a simulated station sounds, though the terminal may have made them of Esc
-// and a letter typed quickly: Alt+W clears the contact and the speed keys
-// step the speed at once; Alt+X and Alt+S, whose letters begin no call or
-// exchange, are carried out when the sending ends. Any other such key is
-// Esc, the STOP key, and then the letter typed.
-inline const std::vector<std::uint8_t> kAltKeysWhileSending = {key::kAltW, key::kAltX, key::kAltS, key::kAltF9,
-                                                               key::kAltF10};
+// The Alt keys answered while a message, the automatic CQ or a simulated
+// station sounds, though the terminal may have made them of Esc and a key
+// pressed quickly. The speed keys step the speed at once, the sending going
+// on. Alt+W (it clears the contact), Alt+X and Alt+S (carried out when the
+// sending ends) come after an Esc, since the same bytes are Esc, the STOP
+// key, and a letter: the sending stops, and the Alt key is carried out. Any
+// other such key is Esc and then the key typed.
+inline const std::vector<std::uint8_t> kSpeedKeysWhileSending = {key::kAltF9, key::kAltF10};
+inline const std::vector<std::uint8_t> kAltKeysAfterStop = {key::kAltW, key::kAltX, key::kAltS};
 
 struct KeyerData {
   // Where the contact being worked stands in the operating styles (0..8).

@@ -267,7 +267,7 @@ std::string CutExchange() {
 
 void SendText(std::string_view text, bool poll) {
   if (!CwMode() || text.empty() || Settings().operatingMode == kWritelog) return;
-  const StopWatch stop(kAltKeysWhileSending);
+  const StopWatch stop(kSpeedKeysWhileSending, kAltKeysAfterStop);
   std::string t = Cut(text, kTextLength);
   KeyerData& k = gKeyer;
   ++k.MessagesSent;

@@ -82,7 +82,7 @@ bool RequestSpeaks(int r) {
 // PTT on with its lead time, the clips played while the keys are handled,
 // PTT off unless a queued request plays next.
 void PlayClips(std::vector<SoundClip> clips) {
-  const StopWatch stop(kAltKeysWhileSending);
+  const StopWatch stop(kSpeedKeysWhileSending, kAltKeysAfterStop);
   KeyerData& k = gKeyer;
   Clock& clock = *Sys().clock;
   SetSendingMark(true);

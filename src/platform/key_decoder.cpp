@@ -335,10 +335,13 @@ std::vector<std::uint8_t> DecodedKey::Deliver(const StopWatchKeys& watch, bool h
   const bool esc = escJoined || (codes.size() == 1 && codes[0] == key::kEsc);
   if (hidden) return watch.on && esc ? std::vector<std::uint8_t>{key::kEsc} : std::vector<std::uint8_t>{};
   if (!watch.on || !escJoined) return codes;
-  const auto& kept = watch.keptAltKeys;
-  if (codes.size() == 2 && std::find(kept.begin(), kept.end(), codes[1]) != kept.end()) return codes;
+  const auto named = [this](const std::vector<std::uint8_t>& list) {
+    return codes.size() == 2 && std::find(list.begin(), list.end(), codes[1]) != list.end();
+  };
+  if (named(watch.keptAltKeys)) return codes;
   std::vector<std::uint8_t> out{key::kEsc};
-  out.insert(out.end(), alone.begin(), alone.end());
+  const std::vector<std::uint8_t>& after = named(watch.escThenAltKeys) ? codes : alone;
+  out.insert(out.end(), after.begin(), after.end());
   return out;
 }
 

@@ -32,12 +32,15 @@ struct TimeOfDay {
 // automatic CQ, the keyboard sender, a simulated station): Esc, the STOP key,
 // is never lost. An Esc the terminal joined to the key after it (its Meta
 // prefix, which makes Esc and R typed quickly the same bytes as Alt+R) comes
-// as Esc and then the key on its own, except the Alt keys listed here (second
-// codes), which come as they are: those the program answers while sending.
-// Esc also comes through while the screen is hidden.
+// as Esc and then the key on its own. The Alt keys of keptAltKeys (second
+// codes) come as they are instead: keys that stop nothing, or stop as Esc
+// does. Those of escThenAltKeys, which the program answers while sending,
+// come as Esc and then the Alt key, so that the sending stops whichever of
+// the two was pressed. Esc also comes through while the screen is hidden.
 struct StopWatchKeys {
   bool on = false;
   std::vector<std::uint8_t> keptAltKeys;
+  std::vector<std::uint8_t> escThenAltKeys;
 };
 
 class Keyboard {
@@ -336,12 +339,13 @@ HeapBudget& Heap();
 [[noreturn]] void FatalError(const std::string& message);
 std::uint8_t ReadKey();
 bool KeyPressed();
-// Watches for the STOP key while it lives, the Alt keys given kept
+// Watches for the STOP key while it lives, with the Alt keys given
 // (StopWatchKeys).
 class StopWatch {
  public:
-  explicit StopWatch(std::vector<std::uint8_t> keptAltKeys)
-      : before_(Sys().keyboard->WatchForStop(StopWatchKeys{true, std::move(keptAltKeys)})) {}
+  StopWatch(std::vector<std::uint8_t> keptAltKeys, std::vector<std::uint8_t> escThenAltKeys)
+      : before_(Sys().keyboard->WatchForStop(
+            StopWatchKeys{true, std::move(keptAltKeys), std::move(escThenAltKeys)})) {}
   ~StopWatch() { Sys().keyboard->WatchForStop(before_); }
   StopWatch(const StopWatch&) = delete;
   StopWatch& operator=(const StopWatch&) = delete;

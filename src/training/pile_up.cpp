@@ -299,7 +299,7 @@ void Play(const std::vector<Transmission>& out) {
   gTraining.AnswerStopped = false;
   gTraining.Answering = true;
   gTraining.AnswerVoices.clear();
-  const StopWatch stop(kAltKeysWhileSending);
+  const StopWatch stop(kSpeedKeysWhileSending, kAltKeysAfterStop);
   MonoNs end = at;
   for (const Transmission& t : out) {
     StationVoice v = StationSound(t.station, t.step, t.text, t.delay);

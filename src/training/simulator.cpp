@@ -199,7 +199,7 @@ void SimReply() {
   gQso.PendingKey = 0;
   gTraining.AnswerStopped = false;
   gTraining.Answering = true;
-  const StopWatch stop(kAltKeysWhileSending);
+  const StopWatch stop(kSpeedKeysWhileSending, kAltKeysAfterStop);
   for (char x : answer) {
     if (gTraining.AnswerStopped) break;
     if (x == ' ') {

@@ -4,9 +4,11 @@
 # WpM) TX stands in the place of the sender's label, F2 pressed meanwhile is
 # named as the key that follows (TX → F2), and Shift+Tab pressed during it
 # waits behind F2 and switches to the VOLA style once the sending is over.
-# Then Alt+X as terminals send it (Esc and x in one write) during F1 is named
-# on the mark and asks to quit only when F1 has ended; "y" ends tamrod with
-# exit code 0.
+# Then Alt+X in a sequence of its own (kitty's CSI u) during F1 is named on
+# the mark and asks to quit only when F1 has ended; "n" declines. Alt+X as
+# most terminals send it, Esc and x in one write (the bytes of Esc and x
+# typed quickly too), stops F1 at once and asks; "y" ends tamrod with exit
+# code 0.
 # Usage: cw_sending_mark.sh path/to/tamrod
 set -u
 
@@ -52,14 +54,27 @@ wait_for "TX → Shift+Tab"
 wait_for "VOLA"
 wait_for "FuncKeys sender:"
 
-# --- Alt+X (Esc and x in one write) during F1 ----------------------------------
+# --- Alt+X (CSI u) during F1 ------------------------------------------------------
 keys F1
 sleep 0.8
-tm send-keys -t run -H 1b 78
+tm send-keys -t run -H 1b 5b 31 32 30 3b 33 75
 wait_for "TX → Alt+X"
 asked && fail "asked to quit while F1 was sent"
 wait_for "Do you really want to quit?"
 row 22 | grep -qF "FuncKeys sender:" || fail "the mark stayed after F1: $(row 22)"
+row 21 | grep -qE "CW [0-9:]{8} +[0-9]{3}KO85" || fail "the x reached the entry line: $(row 21)"
+keys n
+wait_for "Alt+H = HELP"
+
+# --- Esc and x in one write during F1: F1 stops, the question comes at once ----
+keys F1
+sleep 0.8
+tm send-keys -t run -H 1b 78
+for i in $(seq 1 10); do
+  asked && break
+  sleep 0.1
+done
+asked || fail "Esc and x during F1 did not stop F1 and ask at once"
 row 21 | grep -qE "CW [0-9:]{8} +[0-9]{3}KO85" || fail "the x reached the entry line: $(row 21)"
 keys y
 for i in $(seq 1 100); do

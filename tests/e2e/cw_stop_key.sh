@@ -4,9 +4,11 @@
 # reach the program in ONE write (the bytes of Alt+R, which is also what tmux
 # and SSH hand over for Esc and R typed quickly) while F1, the automatic CQ
 # and the keyboard sender send: each stops at once, and the R is typed in the
-# call field. Then the window is made smaller than 80 x 25: Esc pressed unseen
-# still stops F1 (and a letter typed unseen is dropped), and the automatic CQ
-# ends by itself after the call it is in.
+# call field. Esc and w in one write (also Alt+W's bytes) stops F1 as well,
+# and the fields are emptied as Alt+W empties them. Then the window is made
+# smaller than 80 x 25: Esc pressed unseen still stops F1 (and a letter
+# typed unseen is dropped), and the automatic CQ ends by itself after the
+# call it is in.
 # Usage: cw_stop_key.sh path/to/tamrod  (cw_wav_decode is looked for beside it)
 set -u
 
@@ -54,6 +56,16 @@ esc_r_at_once
 cut_short "F1"
 typed_r "F1"
 keys M-w
+
+# --- F1 with a call typed, Esc and w in one write -------------------------------
+type_text "ua3abc"
+set_mark
+keys F1
+sleep 0.8
+tm send-keys -t run -H 1b 77
+cut_short "F1, Esc and w"
+row 21 | grep -qF "UA3ABC" && fail "Esc and w left the call: $(row 21)"
+row 21 | grep -qE "CW [0-9:]{8} W" && fail "Esc and w typed a W: $(row 21)"
 
 # --- the automatic CQ: no call follows -----------------------------------------
 set_mark

@@ -259,7 +259,7 @@ TEST(KeyDecoder, WhileSendingAJoinedEscIsGivenBackAsEsc) {
     KeyDecoder d;
     d.Feed(c.bytes, 0);
     d.Expire(KeyDecoder::kEscTimeoutNs);
-    const StopWatchKeys watching{true, {}}, idle{};
+    const StopWatchKeys watching{true, {}, {}}, idle{};
     Codes sending, normal, hidden, hiddenIdle;
     while (d.HasKey()) {
       const DecodedKey k = d.PopKey();
@@ -278,16 +278,19 @@ TEST(KeyDecoder, WhileSendingAJoinedEscIsGivenBackAsEsc) {
   }
 }
 
-// The Alt keys a watch keeps come as they are, joined or not; the others as
-// Esc and the key.
+// The Alt keys a watch keeps come as they are, joined or not; those it
+// gives after an Esc come, joined, as Esc and the Alt key, and as they are
+// when the terminal made them Alt in their own sequence; the others as Esc
+// and the key.
 TEST(KeyDecoder, AWatchKeepsTheAltKeysItNames) {
-  const StopWatchKeys watch{true, {key::kAltW, key::kAltF9}};
+  const StopWatchKeys watch{true, {key::kAltF9}, {key::kAltW}};
   struct Case {
     std::string bytes;
     Codes codes;
   };
   const Case cases[] = {
-      {"\x1bw", X(key::kAltW)},
+      {"\x1bw", {key::kEsc, 0, key::kAltW}},
+      {"\x1b[119;3u", X(key::kAltW)},
       {"\x1b\x1b[20~", X(key::kAltF9)},
       {"\x1b[20;3~", X(key::kAltF9)},
       {"\x1br", {key::kEsc, 'r'}},
@@ -356,7 +359,7 @@ TEST(KeyDecoder, EscTimeoutTellsALoneEscFromAPrefix) {
     while (d.HasKey()) {
       const DecodedKey k = d.PopKey();
       for (std::uint8_t code : k.Deliver(StopWatchKeys{}, false)) out.push_back(code);
-      for (std::uint8_t code : k.Deliver(StopWatchKeys{true, {}}, false)) sending.push_back(code);
+      for (std::uint8_t code : k.Deliver(StopWatchKeys{true, {}, {}}, false)) sending.push_back(code);
     }
     EXPECT_EQ(out, c.codes);
     EXPECT_EQ(sending, c.sending.empty() ? c.codes : c.sending);

@@ -195,7 +195,7 @@ TEST_F(RealTerminal, AWatchedEscJoinedToAKeyComesFirstAlsoWithTheScreenHidden) {
   using Codes = std::vector<std::uint8_t>;
   Type("\x1bx");
   EXPECT_EQ(codes(), (Codes{0, key::kAltX}));
-  EXPECT_FALSE(keyboard_.WatchForStop(StopWatchKeys{true, {}}).on);
+  EXPECT_FALSE(keyboard_.WatchForStop(StopWatchKeys{true, {}, {}}).on);
   Type("\x1bx");
   EXPECT_EQ(codes(), (Codes{key::kEsc, 'x'}));
 

@@ -400,16 +400,47 @@ TEST(StopKey, AnEscJoinedToTheNextLetterStopsTheSendingAndTheLetterIsTyped) {
   }
 }
 
-// The Alt keys answered while sending keep their meaning in those bytes:
-// Alt+W empties the fields while F1 goes on, Alt+K ends the keyboard sender
-// (as Esc would) without leaving a K in the call field.
-TEST(StopKey, TheAltKeysAnsweredWhileSendingKeepTheirMeaning) {
+// The Alt keys answered while sending come in the same bytes as Esc and
+// their letter typed quickly (W and S begin many calls): the sending stops
+// all the same, at the end of the element it is in (the K of "CQ"), and the
+// Alt key is then carried out. Alt+W empties the fields, Alt+X asks to quit
+// and Alt+S opens the speed editor at once instead of after the message.
+// In the keyboard sender Alt+K ends the sender as Esc would, without leaving
+// a K in the call field.
+TEST(StopKey, AnEscJoinedToAnAltKeyAnsweredWhileSendingStopsItAndTheKeyIsCarriedOut) {
+  struct Case {
+    const char* name;
+    std::function<void(Scenario&)> keys;
+    std::string after;  // typed 2 s later
+    std::function<bool()> done;
+  };
+  const Case cases[] = {
+      {"F1, Esc then W", [](Scenario& sc) { sc.Type("ua3abc").Ext(key::kF1).EscThen('w', 300); }, "",
+       [] { return gQso.CallField.empty(); }},
+      {"the automatic CQ, Esc then W",
+       [](Scenario& sc) { sc.Ext(key::kF10).EscThen('w', 300); }, "", [] { return !gKeyer.AutoCqRunning; }},
+      {"F1, Esc then S", [](Scenario& sc) { sc.Ext(key::kF1).EscThen('s', 300); }, "20\r",
+       [] { return Settings().speedIndex == 18; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CwContest c;
+    k.keys(c.sc);
+    c.sc.Wait(2000).Type(k.after);
+    c.Run();
+    EXPECT_EQ(c.Transmissions(), (Texts{"K"}));
+    EXPECT_LT(LastWrite(c), 700 * kNsPerMs);
+    EXPECT_TRUE(k.done());
+    EXPECT_TRUE(gKeyer.WaitingKeys.empty());
+  }
   {
     CwContest c;
-    c.sc.Type("ua3abc").Ext(key::kF1).EscThen('w', 300);
-    c.Run();
-    EXPECT_EQ(c.Transmissions(), (Texts{"CQ TEST UA3AAA"}));
-    EXPECT_EQ(gQso.CallField, "");
+    c.sc.Ext(key::kF1).EscThen('x', 300).Type("y", 2000);
+    const RunResult r = c.sc.RunPart([] {
+      for (;;) MainLoopPass();
+    });
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(c.Transmissions(), (Texts{"K"}));
   }
   {
     CwContest c;
@@ -645,7 +676,7 @@ TEST(KeysAfterSending, AKeyTheSendingDoesNotTakeIsCarriedOutWhenItEnds) {
   const Case cases[] = {
       {"Shift+Tab", "", [](Scenario& sc) { sc.Ext(key::kShiftTab, 300); }, "Shift+Tab", "",
        [] { return gKeyer.VolaStyle; }},
-      {"Alt+S as Esc then S", "", [](Scenario& sc) { sc.EscThen('s', 300); }, "Alt+S", "20\r",
+      {"Alt+S", "", [](Scenario& sc) { sc.Alt('s', 300); }, "Alt+S", "20\r",
        [] { return Settings().speedIndex == 18; }},
       {"Alt+V", "", [](Scenario& sc) { sc.Alt('v', 300); }, "Alt+V", "", [] { return Settings().band == 3; }},
       {"Alt+H", "", [](Scenario& sc) { sc.Alt('h', 300); }, "Alt+H", "", [] { return gKeyer.HelpShown; }},
@@ -685,7 +716,6 @@ TEST(KeysAfterSending, AltXDuringTheSendingAsksToQuitWhenItEnds) {
   };
   const Case cases[] = {
       {"F1, Alt+X", [](Scenario& sc) { sc.Ext(key::kF1).Alt('x', 300); }, {"CQ TEST UA3AAA"}},
-      {"F1, Esc then X", [](Scenario& sc) { sc.Ext(key::kF1).EscThen('x', 300); }, {"CQ TEST UA3AAA"}},
       {"the automatic CQ in a call", [](Scenario& sc) { sc.Ext(key::kF10).Alt('x', 300); }, {"CQ UA3AAA"}},
       {"the automatic CQ in the pause", [](Scenario& sc) { sc.Ext(key::kF10).Alt('x', 4000); }, {"CQ UA3AAA"}},
   };
