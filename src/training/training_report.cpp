@@ -47,22 +47,45 @@ RunFigures Figures() {
     while (j < times.size() && times[j] - times[i] < kTenMinutes) ++j;
     best = std::max(best, static_cast<int>(j - i));
   }
-  f.bestRate = best * 6;
+  // A run shorter than ten minutes is itself its best stretch: its rate is
+  // not scaled down to a ten minutes it never lasted.
+  f.bestRate = f.seconds < kTenMinutes / kSecond ? f.rate : best * 6;
   f.callPercent = Percent(t.CallMistakes, f.contacts);
   f.exchangePercent = Percent(t.ExchangeMistakes, f.contacts);
   return f;
 }
 
-std::string SettingsUsed(bool words) {
-  std::string s = words ? TrainerSettingsWords() : TrainerSettingsText(gTraining.Trainer);
-  if (gTraining.SettingsChanged) s += words ? " (changed)" : " (changed during the run)";
+std::string SettingsUsed() {
+  std::string s = TrainerSettingsText(gTraining.Trainer);
+  if (gTraining.SettingsChanged) s += " (changed during the run)";
   return s;
+}
+
+// The settings in the summary's rows of `width`: each setting whole, the
+// word of a change during the run after them.
+std::vector<std::string> SettingsRows(std::size_t width) {
+  std::vector<std::string> pieces;
+  const std::string words = TrainerSettingsWords();
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = words.find(", ", from);
+    pieces.push_back(words.substr(from, comma == std::string::npos ? std::string::npos : comma + 1 - from));
+    if (comma == std::string::npos) break;
+    from = comma + 2;
+  }
+  if (gTraining.SettingsChanged) pieces.emplace_back("(changed during the run)");
+  std::vector<std::string> rows(1);
+  for (const std::string& piece : pieces) {
+    std::string& row = rows.back();
+    if (!row.empty() && row.size() + 1 + piece.size() > width) rows.push_back(piece);
+    else row += (row.empty() ? "" : " ") + piece;
+  }
+  return rows;
 }
 
 void ShowSummary(const RunFigures& f) {
   const TrainingData& t = gTraining;
-  OpenWindow(10, 7, 71, 17, kBlue, kYellow);
-  DrawFrame(1, 1, 62, 11, kYellow);
+  OpenWindow(10, 7, 71, 18, kBlue, kYellow);
+  DrawFrame(1, 1, 62, 12, kYellow);
   Screen().TextColor(kWhite);
   WriteAt(3, 2, "Training run " + t.RunStartText + " UTC, " + std::to_string(f.minutes) + " min");
   WriteAt(3, 4,
@@ -72,11 +95,14 @@ void ShowSummary(const RunFigures& f) {
           "Call mistakes " + std::to_string(t.CallMistakes) + " (" + std::to_string(f.callPercent) +
               "%), exchange mistakes " + std::to_string(t.ExchangeMistakes) + " (" +
               std::to_string(f.exchangePercent) + "%)");
-  WriteAt(3, 6, Cut(SettingsUsed(true), 58));
-  WriteAt(3, 7, "Stations " + SimSpeedRange() + " WpM");
-  WriteAt(3, 8, Cut("Added to the mistakes list " + MistakesListName(), 58));
+  // Every setting on, and changed during the run, takes two rows.
+  int row = 6;
+  for (const std::string& r : SettingsRows(58))
+    if (row <= 7) WriteAt(3, row++, Cut(r, 58));
+  WriteAt(3, row++, "Stations " + SimSpeedRange() + " WpM");
+  WriteAt(3, row, Cut("Added to the mistakes list " + MistakesListName(), 58));
   Screen().TextColor(kYellow);
-  WriteAt(3, 10, "Any key to finish");
+  WriteAt(3, 11, "Any key to finish");
 }
 
 }  // namespace
@@ -92,10 +118,10 @@ std::string TrainingRunLine() {
   const TrainingData& t = gTraining;
   const RunFigures f = Figures();
   return "RUN " + t.RunStartText + " UTC, " + std::to_string(f.minutes) + " min: " + std::to_string(f.contacts) +
-         " QSOs, " + std::to_string(f.rate) + "/h, best 10 min " + std::to_string(f.bestRate) + "/h; call mistakes " +
-         std::to_string(t.CallMistakes) + " (" + std::to_string(f.callPercent) + "%), exchange mistakes " +
-         std::to_string(t.ExchangeMistakes) + " (" + std::to_string(f.exchangePercent) + "%); " + SettingsUsed(false) +
-         ", stations " + SimSpeedRange() + " WpM";
+         (f.contacts == 1 ? " QSO, " : " QSOs, ") + std::to_string(f.rate) + "/h, best 10 min " +
+         std::to_string(f.bestRate) + "/h; call mistakes " + std::to_string(t.CallMistakes) + " (" +
+         std::to_string(f.callPercent) + "%), exchange mistakes " + std::to_string(t.ExchangeMistakes) + " (" +
+         std::to_string(f.exchangePercent) + "%); " + SettingsUsed() + ", stations " + SimSpeedRange() + " WpM";
 }
 
 std::string FinishTrainingRun() {

@@ -3,8 +3,9 @@
 // pressed), one line goes to the mistakes list, so that the runs made can be
 // compared, and the summary is shown until a key before the program ends:
 // the contacts, the time the run took, the rate per hour overall and in its
-// best ten minutes, the count and share of contacts with a call mistake and
-// with an exchange mistake, and the settings used.
+// best ten minutes (a run shorter than ten minutes is its own best stretch),
+// the count and share of contacts with a call mistake and with an exchange
+// mistake, and the settings used.
 #pragma once
 
 #include <string>

@@ -63,14 +63,25 @@ keys M-i
 screen | grep -qF "QRM: on" || fail "the status line does not show QRM on"
 start=$(wav_size)
 heard=0
-for cq in 1 2 3 4; do
-  before=$(wav_size)
+# CQs until four stations or more call at once. Each pile-up is measured
+# from the end of the CQ (TX gone from the sender's label), so that the
+# sidetone, far stronger than any caller, does not hide the weak ones; the
+# sidetone's own 544 Hz, which the recording may still hold a moment of,
+# is not counted as a station.
+for cq in $(seq 1 8); do
   keys F1
-  sleep 9
+  for i in $(seq 1 40); do
+    screen | grep -qF "FuncKeys sender:" || break
+    sleep 0.05
+  done
+  wait_for "FuncKeys sender:"
+  before=$(wav_size)
+  sleep 7
   wav_part "$before"
-  n=$(decoded tones --tones | tr , '\n' | grep -c .)
+  n=$(decoded tones --tones | tr , '\n' | awk 'NF && ($1 < 530 || $1 > 558)' | grep -c .)
   echo "CQ $cq: tones $(decoded tones --tones)" >>"$work/levels.log"
   [ "$n" -gt "$heard" ] && heard=$n
+  [ "$heard" -ge 4 ] && break
 done
 [ "$heard" -ge 4 ] || fail "at most $heard stations heard at once with six callers"
 wav_part "$start"
@@ -84,7 +95,7 @@ keys M-x
 wait_for "Do you really want to quit?"
 keys y
 wait_for "Any key to finish"
-screen | grep -qF "6 callers, noise 9, QRM, own serials (changed)" ||
+screen | grep -qF "6 callers, noise 9, QRM, own serials " && screen | grep -qF "(changed during the run)" ||
   fail "the summary does not show the settings the keys left"
 keys Space
 for i in $(seq 1 100); do

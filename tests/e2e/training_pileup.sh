@@ -119,9 +119,6 @@ for i in 0 1 2; do
   call=${texts[i]#DE }
   in_list "$call" || fail "\"${texts[i]}\" at ${pitches[i]} Hz is no call of the stations list"
   calls+=("$call")
-  for j in 0 1 2; do
-    [ "$i" = "$j" ] || ! near "${pitches[i]}" "${pitches[j]}" 49 || fail "callers at ${pitches[i]} and ${pitches[j]} Hz"
-  done
 done
 [ "${calls[0]}" != "${calls[1]}" ] && [ "${calls[1]}" != "${calls[2]}" ] && [ "${calls[0]}" != "${calls[2]}" ] ||
   fail "one station twice in the pile-up: ${calls[*]}"

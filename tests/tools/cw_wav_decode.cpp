@@ -246,7 +246,9 @@ std::vector<std::int16_t> BandPass(const std::vector<std::int16_t>& s, int rate,
 
 // The pitches of the tones in the recording (250 to 900 Hz), strongest
 // first: peaks of its spectrum that stand well above the noise and apart
-// from stronger ones by 35 Hz or more.
+// from stronger ones by 55 Hz or more. Closer peaks are the keying's own
+// sidebands: a run of dots puts its third harmonic 1.25 Hz per WpM either
+// side of the tone (40 Hz at 32 WpM) at a twentieth of the tone's power.
 std::vector<double> Tones(const std::vector<std::int16_t>& s, int rate) {
   // The power summed over quarter seconds, so that a tone's line is 8 Hz
   // wide and no step of the scan can miss it.
@@ -282,7 +284,7 @@ std::vector<double> Tones(const std::vector<std::int16_t>& s, int rate) {
   std::vector<double> out;
   for (const auto& [hz, p] : peaks) {
     (void)p;
-    if (std::none_of(out.begin(), out.end(), [hz](double o) { return std::abs(o - hz) < 35; })) out.push_back(hz);
+    if (std::none_of(out.begin(), out.end(), [hz](double o) { return std::abs(o - hz) < 55; })) out.push_back(hz);
   }
   return out;
 }

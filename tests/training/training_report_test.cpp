@@ -47,6 +47,10 @@ TEST(TrainingReport, TheRunsFiguresInOneLine) {
       {"a run", {0.5, 1, 2, 3, 4, 5, 6, 9.9, 20, 30, 40, 44}, 2, 3, 45, band, false,
        "RUN 2026-12-22 12:00 UTC, 45 min: 12 QSOs, 16/h, best 10 min 48/h; call mistakes 2 (17%), exchange mistakes 3 "
        "(25%); CALLERS=3 NOISE=5 QSB=0 QRM=0 LIDS=1 SERIALS=own, stations 20-40 WpM"},
+      // A run shorter than ten minutes is its own best stretch.
+      {"short run", {2}, 0, 1, 4, band, false,
+       "RUN 2026-12-22 12:00 UTC, 4 min: 1 QSO, 15/h, best 10 min 15/h; call mistakes 0 (0%), exchange mistakes 1 "
+       "(100%); CALLERS=3 NOISE=5 QSB=0 QRM=0 LIDS=1 SERIALS=own, stations 20-40 WpM"},
       // The best ten minutes may lie anywhere: from minute 30 on here.
       {"late burst", {1, 30, 31, 32, 33, 39.9, 40.1}, 0, 7, 60, band, true,
        "RUN 2026-12-22 12:00 UTC, 60 min: 7 QSOs, 7/h, best 10 min 30/h; call mistakes 0 (0%), exchange mistakes 7 "
@@ -86,14 +90,15 @@ void TwoContactsAndQuit(Scenario& sc) {
 
 TEST(TrainingReport, TheQuitAddsTheLineToTheMistakesListAndShowsItUntilAKey) {
   const std::string line =
-      "RUN 2026-12-22 12:00 UTC, 3 min: 2 QSOs, 45/h, best 10 min 12/h; call mistakes 1 (50%), exchange mistakes 1 "
-      "(50%); CALLERS=2 NOISE=0 QSB=0 QRM=0 LIDS=0 SERIALS=own, stations 18-38 WpM";
+      "RUN 2026-12-22 12:00 UTC, 3 min: 2 QSOs, 45/h, best 10 min 45/h; call mistakes 1 (50%), exchange mistakes 1 "
+      "(50%); CALLERS=2 NOISE=9 QSB=1 QRM=1 LIDS=1 SERIALS=contest (changed during the run), stations 18-38 WpM";
   for (const bool key : {false, true}) {
     Scenario sc;
     Settings().simSpeedIndex = 19;
     StartLiveCwStation(sc, kTraining, kCw, "UA3ABC\r\nRA9XX\r\n", kMessages);
-    gTraining.Trainer.callers = 2;
-    gTraining.ReportDue = true;
+    // Every setting on and changed: the summary gives them two rows.
+    gTraining.Trainer = {.callers = 2, .noise = 9, .qsb = true, .qrm = true, .lids = true, .contestSerials = true};
+    gTraining.ReportDue = gTraining.SettingsChanged = true;
     TwoContactsAndQuit(sc);
     if (key) sc.Wait(3000).Type(" ");
     sc.fake.keyboard.SetIdleLimitMs(1000);
@@ -112,8 +117,10 @@ TEST(TrainingReport, TheQuitAddsTheLineToTheMistakesListAndShowsItUntilAKey) {
     // The summary waits for the key.
     ASSERT_FALSE(r.exited);
     const std::string dump = sc.Dump();
-    for (const char* shown : {"Training run 2026-12-22 12:00 UTC, 3 min", "2 contacts: 45 per hour, best 10 minutes 12 per hour",
-                              "Call mistakes 1 (50%), exchange mistakes 1 (50%)", "2 callers, no noise, own serials",
+    for (const char* shown : {"Training run 2026-12-22 12:00 UTC, 3 min", "2 contacts: 45 per hour, best 10 minutes 45 per hour",
+                              "Call mistakes 1 (50%), exchange mistakes 1 (50%)",
+                              "2 callers, noise 9, QSB, QRM, lids, contest serials  ",
+                              "(changed during the run)",
                               "Stations 18-38 WpM", "Added to the mistakes list UA3AAA.ubn", "Any key to finish"})
       EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
   }
