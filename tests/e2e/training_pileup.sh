@@ -109,7 +109,9 @@ wait_for "Alt+H = HELP"
 keys C-s                            # the sidetone off: only the stations are heard
 
 # --- 1. three stations calling at once ------------------------------------------
-for try in $(seq 1 10); do
+# The pile grows by chance (a new caller joins two waiting ones one CQ in
+# two, and callers give up), so a run of ten CQs at two callers is no rarity.
+for try in $(seq 1 24); do
   answer_to F1 || continue
   [ ${#pitches[@]} -eq 3 ] && break
 done
