@@ -21,24 +21,31 @@ constexpr int kWhite = 15, kYellow = 14;
 TrainerSettings& Trainer() { return gTraining.Trainer; }
 
 // The form's row for the trainer, as the other rows of the setup show what
-// was chosen.
-void ShowSetupRow(const std::string& text, bool trouble) {
+// was chosen: the settings in use, and a line of the file that was ignored
+// on a row of its own below them, in yellow, where the form has room.
+void ShowSetupRow(const std::string& text, const std::string& notice, bool trouble) {
   SetupState& st = gSetup.state;
   if (st.formRow + 1 + kRowsAfterOptionalRows > kScreenRows) {
     // The form at its deepest (three names, three address lines, the rig)
     // has no row to spare: the settings go beside the style they belong to.
-    OpenWindow(28, st.styleRow, 76, st.styleRow, gShell.BarColour, trouble ? kYellow : kWhite);
-    Screen().Write(Cut(" " + text, 48));
+    OpenWindow(28, st.styleRow, 76, st.styleRow, gShell.BarColour, trouble || !notice.empty() ? kYellow : kWhite);
+    Screen().Write(Cut(" " + (notice.empty() ? text : notice + "; " + text), 48));
     return;
   }
   st.formRow = static_cast<std::uint8_t>(st.formRow + 1);
   const int row = st.formRow;
   OpenWindow(5, row, 17, row, gShell.BarColour, kWhite);
   Screen().Write("  Trainer :");
-  OpenWindow(17, row, 76, row, gShell.BarColour, trouble ? kYellow : kWhite);
+  const bool noticeRow = !notice.empty() && st.formRow + 1 + kRowsAfterOptionalRows <= kScreenRows;
+  OpenWindow(17, row, 76, row, gShell.BarColour, trouble || (!notice.empty() && !noticeRow) ? kYellow : kWhite);
   // A character short of the window's edge: filling its one row would
   // scroll the text away.
-  Screen().Write(Cut(" " + text, 59));
+  Screen().Write(Cut(" " + (notice.empty() || noticeRow ? text : text + "; " + notice), 59));
+  if (!noticeRow) return;
+  // Under the labels, whose column it starts in, as it names its file.
+  st.formRow = static_cast<std::uint8_t>(st.formRow + 1);
+  OpenWindow(7, st.formRow, 76, st.formRow, gShell.BarColour, kYellow);
+  Screen().Write(Cut(notice, 76 - 7));
 }
 
 std::string OnOff(bool on) { return on ? "on" : "off"; }
@@ -59,20 +66,20 @@ void ReadTrainerSettings() {
   const std::optional<std::string> text = Sys().files->ReadFile(kTrainerIniName, &readError);
   if (!text) {
     if (readError != 0)
-      ShowSetupRow(std::string(kTrainerIniName) + ": cannot be read (error " + std::to_string(readError) + ")", true);
+      ShowSetupRow(std::string(kTrainerIniName) + ": cannot be read (error " + std::to_string(readError) + ")", "",
+                   true);
     return;
   }
   const TrainerIni ini = ParseTrainerIni(*text);
   Trainer() = ini.settings;
   gTraining.ReportDue = true;
-  if (ini.notices.empty()) {
-    ShowSetupRow(TrainerSettingsWords(), false);
-    return;
+  // The settings read are used, the lines ignored named (the first of them).
+  std::string notice;
+  if (!ini.notices.empty()) {
+    notice = ini.notices.front();
+    if (ini.notices.size() > 1) notice += " (and " + std::to_string(ini.notices.size() - 1) + " more)";
   }
-  // The line to mend comes first; the settings read are still used.
-  std::string notice = ini.notices.front();
-  if (ini.notices.size() > 1) notice += " (and " + std::to_string(ini.notices.size() - 1) + " more)";
-  ShowSetupRow(notice + "; " + TrainerSettingsWords(), true);
+  ShowSetupRow(TrainerSettingsWords(), notice, false);
 }
 
 std::string TrainerSettingsWords() {

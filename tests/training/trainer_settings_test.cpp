@@ -60,39 +60,56 @@ TEST(TrainerIni, ValuesAndTheLinesItIgnores) {
   EXPECT_EQ(TrainerSettingsText(With(3, 5, true, false, true, false)), "CALLERS=3 NOISE=5 QSB=1 QRM=0 LIDS=1 SERIALS=own");
 }
 
-// The setup shows the file's settings on a row of its own, or its first
-// ignored line in yellow; no file, no row; no row outside TRAINING.
+// The setup shows the file's settings on a row of its own, and its first
+// ignored line in yellow on the row below; where the form has no row left
+// for the notice it follows the settings, and on the deepest form both go
+// beside the style. No file, no row; no row outside TRAINING.
 TEST(TrainerIni, TheSetupFormShowsWhatWasRead) {
   struct Case {
     int mode;
     const char* file;  // nullptr: none
-    bool row;
-    const char* text;
+    int formRow;       // the form's last row before
+    int rows;          // rows the trainer adds
+    const char* text;  // on the trainer's row (or beside the style)
     int colour;
+    const char* notice;  // on the row below
     bool band;
   };
+  const char* noisy = "CALLERS=2\r\nNOISE=11\r\nQRM=1\r\nSPEED\r\n";
   const Case cases[] = {
-      {kTraining, "CALLERS=3\r\nNOISE=4\r\nQSB=1\r\n", true, " 3 callers, noise 4, QSB, own serials", 15, true},
-      {kTraining, "CALLERS=2\r\nNOISE=11\r\nQRM=1\r\n", true,
-       // Cut to the row.
-       " Trainer.ini line 2 ignored: NOISE must be 0 to 9; 2 caller", 14, true},
-      {kTraining, "", true, " 1 caller, no noise, own serials", 15, false},
-      {kTraining, nullptr, false, "", 0, false},
-      {kOperating, "CALLERS=3\r\n", false, "", 0, false},
+      {kTraining, "CALLERS=3\r\nNOISE=4\r\nQSB=1\r\n", 15, 1, " 3 callers, noise 4, QSB, own serials", 15, "", true},
+      // The settings whole, the notice below them.
+      {kTraining, noisy, 15, 2, " 2 callers, no noise, QRM, own serials  ", 15,
+       "Trainer.ini line 4 ignored: NAME=VALUE expected (and 1 more)", true},
+      // No row for the notice: after the settings, cut to the row at a word.
+      {kTraining, noisy, 20, 1, " 2 callers, no noise, QRM, own serials; Trainer.ini line 4", 14, "", true},
+      // The deepest form: beside the style (row 14 here), cut.
+      {kTraining, noisy, 21, 0, " Trainer.ini line 4 ignored: NAME=VALUE expected", 14, "", true},
+      {kTraining, "", 15, 1, " 1 caller, no noise, own serials", 15, "", false},
+      {kTraining, nullptr, 15, 0, "", 0, "", false},
+      {kOperating, "CALLERS=3\r\n", 15, 0, "", 0, "", false},
   };
   for (const Case& c : cases) {
     Scenario sc;
     Settings().operatingMode = static_cast<std::int8_t>(c.mode);
     if (c.file) sc.fake.files.Put("Trainer.ini", c.file);
-    gSetup.state.formRow = 15;
+    gSetup.state.formRow = static_cast<std::uint8_t>(c.formRow);
+    gSetup.state.styleRow = 14;
     ReadTrainerSettings();
-    EXPECT_EQ(gSetup.state.formRow, c.row ? 16 : 15) << c.text;
+    EXPECT_EQ(gSetup.state.formRow, c.formRow + c.rows) << c.text;
     EXPECT_EQ(BandTrainerOn(), c.band) << c.text;
-    EXPECT_EQ(gTraining.ReportDue, c.row) << c.text;
-    if (!c.row) continue;
-    EXPECT_EQ(sc.Text(5, 16, 11), "  Trainer :");
-    EXPECT_EQ(sc.Text(17, 16, static_cast<int>(std::string(c.text).size())), c.text);
-    EXPECT_EQ(sc.Fg(18, 16), c.colour);
+    EXPECT_EQ(gTraining.ReportDue, c.file && c.mode == kTraining) << c.text;
+    if (!*c.text) continue;
+    const int row = c.rows > 0 ? c.formRow + 1 : 14;
+    const int col = c.rows > 0 ? 17 : 28;
+    if (c.rows > 0) {
+      EXPECT_EQ(sc.Text(5, row, 11), "  Trainer :");
+    }
+    EXPECT_EQ(sc.Text(col, row, static_cast<int>(std::string(c.text).size())), c.text);
+    EXPECT_EQ(sc.Fg(col + 1, row), c.colour) << c.text;
+    if (!*c.notice) continue;
+    EXPECT_EQ(sc.Text(7, row + 1, static_cast<int>(std::string(c.notice).size())), c.notice);
+    EXPECT_EQ(sc.Fg(7, row + 1), 14);
   }
 }
 
