@@ -84,7 +84,9 @@ std::vector<std::string> SettingsRows(std::size_t width) {
 
 void ShowSummary(const RunFigures& f) {
   const TrainingData& t = gTraining;
-  OpenWindow(10, 7, 71, 18, kBlue, kYellow);
+  // A column wider than the frame: its last corner in the window's last cell
+  // would scroll the window up a row.
+  OpenWindow(10, 7, 72, 18, kBlue, kYellow);
   DrawFrame(1, 1, 62, 12, kYellow);
   Screen().TextColor(kWhite);
   WriteAt(3, 2, "Training run " + t.RunStartText + " UTC, " + std::to_string(f.minutes) + " min");

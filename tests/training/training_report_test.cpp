@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keyer/keyer_data.h"
@@ -116,13 +117,24 @@ TEST(TrainingReport, TheQuitAddsTheLineToTheMistakesListAndShowsItUntilAKey) {
     }
     // The summary waits for the key.
     ASSERT_FALSE(r.exited);
-    const std::string dump = sc.Dump();
-    for (const char* shown : {"Training run 2026-12-22 12:00 UTC, 3 min", "2 contacts: 45 per hour, best 10 minutes 45 per hour",
-                              "Call mistakes 1 (50%), exchange mistakes 1 (50%)",
-                              "2 callers, noise 9, QSB, QRM, lids, contest serials  ",
-                              "(changed during the run)",
-                              "Stations 18-38 WpM", "Added to the mistakes list UA3AAA.ubn", "Any key to finish"})
-      EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
+    // Each in its row inside the frame, which keeps its place (a frame
+    // filling its window to the last cell would scroll it up a row).
+    const std::pair<int, std::string> rows[] = {
+        {7, "╔══"},
+        {8, "║ Training run 2026-12-22 12:00 UTC, 3 min"},
+        {10, "║ 2 contacts: 45 per hour, best 10 minutes 45 per hour"},
+        {11, "║ Call mistakes 1 (50%), exchange mistakes 1 (50%)"},
+        {12, "║ 2 callers, noise 9, QSB, QRM, lids, contest serials  "},
+        {13, "║ (changed during the run)"},
+        {14, "║ Stations 18-38 WpM"},
+        {15, "║ Added to the mistakes list UA3AAA.ubn"},
+        {17, "║ Any key to finish"},
+        {18, "╙──"},
+    };
+    for (const auto& [row, shown] : rows) {
+      const std::string text = sc.Text(10, row, 62);
+      EXPECT_EQ(text.rfind(shown, 0), 0u) << row << ": " << text << "\n" << sc.Dump();
+    }
   }
 }
 
