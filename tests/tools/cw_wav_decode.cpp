@@ -272,6 +272,8 @@ std::vector<double> Tones(const std::vector<std::int16_t>& s, int rate) {
   for (const auto& p : power) sorted.push_back(p.second);
   std::sort(sorted.begin(), sorted.end());
   const double median = sorted[sorted.size() / 2], strongest = sorted.back();
+  // Silence has no tones (every step of the scan would pass for a peak).
+  if (strongest <= 0) return {};
   std::vector<std::pair<double, double>> peaks;
   for (std::size_t i = 1; i + 1 < power.size(); ++i) {
     const double a = power[i - 1].second, b = power[i].second, c = power[i + 1].second;
