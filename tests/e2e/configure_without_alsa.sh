@@ -3,7 +3,8 @@
 # files are missing stops with the package to install and the option for a
 # build without sound; with that option (-DTAMROD_SOUND=OFF) it goes on.
 # pkg-config is shown a folder that holds the other libraries' .pc files but
-# not ALSA's. The binary of such a build is checked by the unit tests (the
+# not ALSA's. Without Hamlib's files the build goes on without rig control,
+# and says so. The binary of such a build is checked by the unit tests (the
 # start-up note, --version).
 # Usage: configure_without_alsa.sh path/to/tamrod  (only its source tree is used)
 set -u
@@ -22,7 +23,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 mkdir "$work/pc"
-for module in ncursesw hamlib; do
+# The modules the build uses, and those they require (Hamlib's libusb).
+for module in ncursesw hamlib $(pkg-config --print-requires-private hamlib 2>/dev/null | cut -d' ' -f1); do
   path=$(pkg-config --path "$module" 2>/dev/null) && cp "$path" "$work/pc/"
 done
 [ -f "$work/pc/ncursesw.pc" ] || skip "ncursesw.pc not found"
@@ -34,4 +36,11 @@ grep -q -- "-DTAMROD_SOUND=OFF" "$work/plain.log" || fail "no option named: $(ca
 
 configure silent -DTAMROD_SOUND=OFF || fail "a build without sound did not configure: $(tail -n 20 "$work/silent.log")"
 grep -q "^TAMROD_SOUND:BOOL=OFF" "$work/silent/CMakeCache.txt" || fail "TAMROD_SOUND not OFF in the cache"
+if [ -f "$work/pc/hamlib.pc" ]; then
+  grep -q "libhamlib-dev" "$work/silent.log" && fail "a build with Hamlib warned of its absence: $(cat "$work/silent.log")"
+  # Without Hamlib's files the build goes on without rig control, and says so.
+  rm "$work/pc/hamlib.pc"
+  configure norig -DTAMROD_SOUND=OFF || fail "a build without Hamlib did not configure: $(tail -n 20 "$work/norig.log")"
+  grep -q "sudo apt-get install libhamlib-dev" "$work/norig.log" || fail "no word of the missing Hamlib: $(cat "$work/norig.log")"
+fi
 echo "PASS"

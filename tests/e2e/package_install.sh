@@ -2,7 +2,8 @@
 # tamrod installed as a Linux program: cmake --install puts the binary in
 # bin/, the demo files in share/tamrod/ and the man page in share/man/man1/;
 # cpack builds a Debian package whose dependencies name the libraries the
-# binary links (ncursesw, and ALSA unless built without sound), or stops and
+# binary links (ncursesw, Hamlib where the build found it, and ALSA unless
+# built without sound) in a description that fits 80 columns, or stops and
 # names dpkg-dev where dpkg-shlibdeps is missing; the package unpacked into a
 # temporary root runs `tamrod --version`.
 # Usage: package_install.sh path/to/tamrod  (its build tree is packaged)
@@ -65,6 +66,13 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libncursesw6; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# A build with rig control needs Hamlib's library.
+if grep -q "^HAMLIB_FOUND:INTERNAL=1" "$build/CMakeCache.txt"; then
+  grep -q "\blibhamlib" <<<"$depends" || fail "Depends lacks Hamlib: $depends"
+fi
+# The long description fits the 80 columns of a package list.
+long=$(dpkg-deb -f "$deb" Description | awk 'length > 80')
+[ -z "$long" ] || fail "description lines longer than 80 columns: $long"
 if "$bin" --version | grep -q "built without sound"; then
   grep -q libasound <<<"$depends" && fail "a build without sound depends on ALSA: $depends"
 else
