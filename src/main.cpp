@@ -12,6 +12,7 @@
 
 #include "logfile/adif_export.h"
 #include "platform/cp866.h"
+#include "platform/real/hamlib_rig.h"
 #include "platform/real/real_platform.h"
 #include "platform/real/voice_commands.h"
 #include "shell/command_line.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (line.action == CommandLine::Action::kVersion) {
-    std::fputs(VersionText(SoundBuiltIn()).c_str(), stdout);
+    std::fputs(VersionText(SoundBuiltIn(), HamlibAvailable()).c_str(), stdout);
     return 0;
   }
   for (const std::string& dir : line.directories) {

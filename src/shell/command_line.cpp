@@ -114,8 +114,9 @@ std::string UsageText() {
          "command line, or no terminal to run in.\n";
 }
 
-std::string VersionText(bool withSound) {
+std::string VersionText(bool withSound, bool withRig) {
   std::string text = std::string("tamrod ") + ProgramVersion() + "\n";
   if (!withSound) text += "built without sound: the sidetone and the trainer are silent\n";
+  if (!withRig) text += "built without Hamlib: no rig control (Rig.ini, COM4=rig, PTT=RIG)\n";
   return text;
 }

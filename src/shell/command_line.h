@@ -25,6 +25,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The text of --help: usage, the files, the first keys, the exit codes.
 std::string UsageText();
 // "tamrod 1.2.3" (the project's version), then what the build lacks.
-std::string VersionText(bool withSound);
+std::string VersionText(bool withSound, bool withRig);
 // The project's version, "1.2.3".
 const char* ProgramVersion();

@@ -101,8 +101,11 @@ TEST(CommandLine, HelpAndVersionTexts) {
     EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
     start = end + 1;
   }
-  EXPECT_EQ(VersionText(true), std::string("tamrod ") + ProgramVersion() + "\n");
-  EXPECT_NE(VersionText(false).find("built without sound"), std::string::npos);
+  EXPECT_EQ(VersionText(true, true), std::string("tamrod ") + ProgramVersion() + "\n");
+  EXPECT_NE(VersionText(false, true).find("built without sound"), std::string::npos);
+  const std::string noRig = VersionText(true, false);
+  EXPECT_EQ(noRig.find("built without sound"), std::string::npos);
+  EXPECT_NE(noRig.find("built without Hamlib"), std::string::npos);
 }
 
 }  // namespace
