@@ -20,6 +20,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/real/files.h"
 #include "shell/program.h"
+#include "stations/station_file.h"
 #include "stations/station_list.h"
 #include "stations/stations_data.h"
 

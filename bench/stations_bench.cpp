@@ -7,6 +7,7 @@
 #include "platform/fake/fake_platform.h"
 #include "scoring/qso_score.h"
 #include "shell/program.h"
+#include "stations/station_file.h"
 #include "stations/station_list.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include "logfile/logfile_data.h"
 #include "logfile/qso_line.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/text_util.h"
 #include "scoring/locator.h"
 #include "scoring/scoring_data.h"
 #include "setup/setup_data.h"
 #include "shell/program.h"
 #include "shell/shell_data.h"
-#include "shell/text_util.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/fake/fake_platform.h"
 #include "shell/program.h"
 #include "scoring/qso_score.h"
+#include "stations/station_file.h"
 #include "stations/station_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

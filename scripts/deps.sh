@@ -18,7 +18,7 @@ tamrod_need_packages() {
 }
 
 TAMROD_BUILD_PACKAGES=(cmake make g++ pkg-config libncurses-dev libasound2-dev libhamlib-dev)
-TAMROD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux libcw-dev libhamlib-utils dpkg-dev groff-base sox espeak-ng cwdaemon)
+TAMROD_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux libcw-dev libhamlib-utils dpkg-dev groff-base python3 sox espeak-ng cwdaemon)
 
 # Node and npm, for the independent ADIF parser the tests read the export
 # with (installed from npm into the build tree at test time). A machine that

@@ -10,11 +10,11 @@
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
 #include "scoring/score_table.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
-#include "shell/text_util.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "log/entry_editor.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
 #include "scoring/score_table.h"
+#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 
 namespace {
 constexpr std::size_t kDateLength = 10;

@@ -6,19 +6,19 @@
 
 #include "keyer/keyer_data.h"
 #include "keyer/operating_styles.h"
+#include "keyer/sound_device.h"
 #include "keyer/text_keying.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
-#include "keyer/sound_device.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
 #include "scoring/score_table.h"
+#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 
 namespace {
 

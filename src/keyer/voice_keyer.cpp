@@ -7,15 +7,15 @@
 #include "keyer/keyer_panels.h"
 #include "keyer/morse_engine.h"
 #include "keyer/operating_styles.h"
+#include "keyer/voice_ptt.h"
 #include "log/dupe_check.h"
 #include "log/qso_data.h"
-#include "keyer/voice_ptt.h"
+#include "platform/text_util.h"
 #include "platform/wav_file.h"
+#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 
 namespace {
 
@@ -29,13 +29,6 @@ constexpr int kTrimMarginMs = 10;
 SoundClip Silence(int ms) {
   constexpr int kRate = 8000;
   return SoundClip{kRate, std::vector<std::int16_t>(static_cast<std::size_t>(kRate * ms / 1000), 0)};
-}
-
-std::string FileOfSlot(int slot) {
-  if (slot >= 1 && slot <= 10) return "F" + std::to_string(slot);
-  if (slot >= 11 && slot <= 20) return "SF" + std::to_string(slot - 10);
-  if (slot == 21) return "TU";
-  return "";
 }
 
 // The recording, or nothing; a file that is there but cannot be played is
@@ -120,29 +113,6 @@ void PlayClips(std::vector<SoundClip> clips) {
 }  // namespace
 
 bool VoiceKeyerOn() { return !CwMode() && LiveMode(); }
-
-std::string VoiceFileName(int slot) {
-  const std::string file = FileOfSlot(slot);
-  return file.empty() ? "" : std::string(kVoiceFolder) + "/" + file + ".wav";
-}
-
-std::string VoiceFileOfName(std::string_view name) {
-  std::string up(name);
-  for (char& c : up) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  if (up.size() == 1) return LetterFileName(up[0]);
-  if (up == "SLASH") return LetterFileName('/');
-  for (int slot = 1; slot <= 21; ++slot)
-    if (up == FileOfSlot(slot)) return VoiceFileName(slot);
-  return "";
-}
-
-std::string LetterFileName(char c) {
-  std::string name;
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name = std::string(1, c);
-  if (c >= 'a' && c <= 'z') name = std::string(1, static_cast<char>(c - 32));
-  if (c == '/') name = "slash";
-  return name.empty() ? "" : std::string(kVoiceFolder) + "/letters/" + name + ".wav";
-}
 
 bool VoiceSlotReady(int slot) {
   if (slot == 25) return Speakable(OtherCall()) && Speakable(SentExchange());

@@ -15,21 +15,10 @@
 #include <vector>
 
 #include "platform/platform.h"
-
-inline constexpr const char* kVoiceFolder = "Voice";
+#include "platform/voice_files.h"
 
 // A phone run (phone, OPERATING or TRAINING): the sending keys speak.
 bool VoiceKeyerOn();
-// The recording of message slot 1..20 or 21 (TU), e.g. "Voice/SF3.wav";
-// empty for the other slots.
-std::string VoiceFileName(int slot);
-// The file of a voice message named on the command line: F1..F10,
-// SF1..SF10, TU, a letter, a digit, "/" or SLASH, in any letter case; empty
-// for another name.
-std::string VoiceFileOfName(std::string_view name);
-// The recording of a character of a call or an exchange ("Voice/letters/
-// A.wav", "Voice/letters/slash.wav"); empty for a character without one.
-std::string LetterFileName(char c);
 // The slot has something to say: its file is there (25: every letter of the
 // other call and the sent exchange is).
 bool VoiceSlotReady(int slot);

@@ -4,8 +4,8 @@
 
 #include "log/qso_data.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
 #include "setup/setup_data.h"
-#include "shell/text_util.h"
 
 std::string_view RecordColumn(const std::string& record, QsoColumn column) {
   if (record.size() < column.first) return {};

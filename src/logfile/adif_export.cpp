@@ -11,10 +11,10 @@
 #include "platform/cp866.h"
 #include "platform/file_replace.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/command_line.h"
-#include "shell/text_util.h"
 
 namespace {
 

@@ -18,14 +18,15 @@
 #include "logfile/qso_registration.h"
 #include "platform/file_replace.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
 #include "scoring/locator.h"
 #include "scoring/qso_score.h"
+#include "scoring/scoring_panels.h"
+#include "screen/text_toolkit.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ void ShowLastContactDistance() {
     locator = NormaliseExchange(rcvd);
   }
   if (IsValidLocator(locator)) {
-    DistanceKm(locator, true);
+    ShowDistance(DistanceKm(locator));
   } else {
     OpenWindow(56, 20, 80, 20, gShell.PanelColour, gShell.TextColour);
   }

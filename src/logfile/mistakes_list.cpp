@@ -6,10 +6,10 @@
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
-#include "shell/text_util.h"
 #include "training/training_report.h"
 
 namespace {

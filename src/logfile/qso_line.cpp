@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
-#include "log/dupe_check.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "logfile/logfile_data.h"
-#include "logfile/qso_registration.h"
+#include "platform/text_util.h"
 #include "scoring/locator.h"
 #include "setup/setup_data.h"
-#include "shell/shell_data.h"
-#include "shell/text_util.h"
 
 namespace {
 constexpr std::size_t kCallLength = 10;
@@ -131,7 +128,7 @@ std::string QsoRecordText(const QsoLineValues& q) {
 }
 
 std::string DistanceText(std::string_view locator) {
-  return IntText(Real48Round(DistanceKm(locator, false)), 8) + " km\r\n";
+  return IntText(Real48Round(DistanceKm(locator)), 8) + " km\r\n";
 }
 
 std::string FormatQsoLine(RegisterForm form, const QsoLineValues& q, int recordIndex) {
@@ -222,45 +219,4 @@ QsoLineFields SplitQsoLine(std::string_view text) {
   SkipToken(line);
   f.rcvd = ScanExchange(line, true);
   return f;
-}
-
-bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
-  ContestSettings& st = Settings();
-  const QsoLineFields f = SplitQsoLine(text);
-  // The band comes from the frequency's range, and the column is kept as
-  // written: an actual frequency ("14025") is that band's, not band 7.
-  st.band = static_cast<std::int8_t>(BandFromFrequencyText(f.frequency));
-  q.band = st.band;
-  // A column that is no number at all is no frequency: "00000" as before.
-  const std::size_t digit = f.frequency.find_first_not_of(' ');
-  const bool number = digit != std::string::npos && IsDigit(f.frequency[digit]);
-  q.frequency =
-      !number || f.frequency == BandFrequencyText[static_cast<std::size_t>(q.band)] ? std::string() : f.frequency;
-  q.mode = f.mode;
-  q.date = f.date;
-  if (!f.time.empty()) {
-    gQso.HourText = f.time.substr(0, 2);
-    gQso.MinuteText = f.time.substr(2, 2);
-    if (gQso.HourText != gShell.LastHourText) {
-      // The hour falling from the afternoon to the morning: a new day, on
-      // which every station may be worked again.
-      if (gQso.HourText < "12" && gShell.LastHourText > "12") ClearWorkedMarks();
-      gLogFile.BandChangeCount = 0;
-      gShell.LastHourText = gQso.HourText;
-    }
-  }
-  q.hour = gQso.HourText;
-  q.minute = gQso.MinuteText;
-  st.sentExchange = f.sent;
-  if (!f.hasCall) return false;
-  gQso.CallField = f.call;
-  gQso.ExchangeField = f.rcvd;
-  return true;
-}
-
-bool ParseQsoLine(std::string_view line) {
-  QsoLineValues q;
-  if (!ReadQsoLine(line, q)) return false;
-  RegisterQso(RegisterForm::kReadBack, q);
-  return true;
 }

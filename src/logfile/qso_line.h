@@ -76,11 +76,3 @@ struct QsoLineFields {
   bool hasCall = false;          // false: the line ends before the callsign
 };
 QsoLineFields SplitQsoLine(std::string_view line);
-
-// Reads one line of an existing log into the globals the registration works
-// on (band, HourText, MinuteText, sentExchange, CallField, ExchangeField)
-// and the mode and date into q; applies the change of hour. False when the
-// line ends before the callsign (nothing is to be registered).
-bool ReadQsoLine(std::string_view line, QsoLineValues& q);
-// Reads the line and registers it (read-back form). False when dropped.
-bool ParseQsoLine(std::string_view line);

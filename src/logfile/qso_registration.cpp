@@ -2,18 +2,20 @@
 
 #include <string>
 
+#include "log/dupe_check.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "logfile/log_file.h"
 #include "logfile/logfile_data.h"
 #include "logfile/mistakes_list.h"
+#include "platform/text_util.h"
 #include "scoring/qso_score.h"
 #include "scoring/scoring_data.h"
+#include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/rig_control.h"
 #include "shell/shell_data.h"
-#include "shell/text_util.h"
 
 namespace {
 constexpr std::size_t kCallLength = 10;
@@ -102,4 +104,45 @@ void CommitQso() {
   // The rig's frequency, when it answers on the contact's band.
   q.frequency = RigFrequencyColumn(q.band);
   RegisterQso(RegisterForm::kLive, q);
+}
+
+bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
+  ContestSettings& st = Settings();
+  const QsoLineFields f = SplitQsoLine(text);
+  // The band comes from the frequency's range, and the column is kept as
+  // written: an actual frequency ("14025") is that band's, not band 7.
+  st.band = static_cast<std::int8_t>(BandFromFrequencyText(f.frequency));
+  q.band = st.band;
+  // A column that is no number at all is no frequency: "00000" as before.
+  const std::size_t digit = f.frequency.find_first_not_of(' ');
+  const bool number = digit != std::string::npos && f.frequency[digit] >= '0' && f.frequency[digit] <= '9';
+  q.frequency =
+      !number || f.frequency == BandFrequencyText[static_cast<std::size_t>(q.band)] ? std::string() : f.frequency;
+  q.mode = f.mode;
+  q.date = f.date;
+  if (!f.time.empty()) {
+    gQso.HourText = f.time.substr(0, 2);
+    gQso.MinuteText = f.time.substr(2, 2);
+    if (gQso.HourText != gShell.LastHourText) {
+      // The hour falling from the afternoon to the morning: a new day, on
+      // which every station may be worked again.
+      if (gQso.HourText < "12" && gShell.LastHourText > "12") ClearWorkedMarks();
+      gLogFile.BandChangeCount = 0;
+      gShell.LastHourText = gQso.HourText;
+    }
+  }
+  q.hour = gQso.HourText;
+  q.minute = gQso.MinuteText;
+  st.sentExchange = f.sent;
+  if (!f.hasCall) return false;
+  gQso.CallField = f.call;
+  gQso.ExchangeField = f.rcvd;
+  return true;
+}
+
+bool ParseQsoLine(std::string_view line) {
+  QsoLineValues q;
+  if (!ReadQsoLine(line, q)) return false;
+  RegisterQso(RegisterForm::kReadBack, q);
+  return true;
 }

@@ -28,3 +28,11 @@ void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite =
 // contact per band, per minute and in the band changes, marks and scores
 // it, appends its record and writes its line to the log.
 void CommitQso();
+
+// Reads one line of an existing log into the globals the registration works
+// on (band, HourText, MinuteText, sentExchange, CallField, ExchangeField)
+// and the mode and date into q; applies the change of hour. False when the
+// line ends before the callsign (nothing is to be registered).
+bool ReadQsoLine(std::string_view line, QsoLineValues& q);
+// Reads the line and registers it (read-back form). False when dropped.
+bool ParseQsoLine(std::string_view line);

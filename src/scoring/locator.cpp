@@ -3,11 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/platform.h"
 #include "scoring/scoring_data.h"
-#include "shell/shell_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 
 namespace {
 // The angles, the cosine, the ratio, the radius and the distance are kept as
@@ -38,7 +34,7 @@ Real48 EarthRadius(Real48 latitude1, Real48 latitude2) {
   return R(6356.863L + 21.412L * std::cos(std::fabs(X(latitude1)) / 2 + std::fabs(X(latitude2)) / 2));
 }
 
-Real48 DistanceKm(std::string_view locator, bool show) {
+Real48 DistanceKm(std::string_view locator) {
   Real48 lat2, lon2;
   LocatorToRadians(locator.substr(0, 4), lat2, lon2);
   const long double p1 = X(gScoring.OwnLatitude), l1 = X(gScoring.OwnLongitude);
@@ -56,12 +52,6 @@ Real48 DistanceKm(std::string_view locator, bool show) {
     // Beyond a quarter circle the angle is measured from the half
     // circumference of the mean sphere.
     if (cv < 0) d = R(kMeanEarthRadius * kPi + X(d));
-  }
-  if (show) {
-    OpenWindow(56, 20, 80, 20, gShell.PanelColour, gShell.TextColour);
-    Screen().Write(IntText(Real48Round(d), 5) + " km");
-    Screen().TextColor(gShell.PanelColour);
-    Screen().TextBackground(gShell.TextColour);
   }
   return d;
 }

@@ -16,6 +16,5 @@ inline constexpr long double kMeanEarthRadius = 6367.28L;  // km
 void LocatorToRadians(std::string_view locator, Real48& latitude, Real48& longitude);
 // 6356.863 km at the poles, 6378.275 km at the equator.
 Real48 EarthRadius(Real48 latitude1, Real48 latitude2);
-// The distance in km (not rounded) from OwnLatitude/OwnLongitude; with show
-// set it is written at row 20, columns 56-80.
-Real48 DistanceKm(std::string_view locator, bool show);
+// The distance in km (not rounded) from OwnLatitude/OwnLongitude.
+Real48 DistanceKm(std::string_view locator);

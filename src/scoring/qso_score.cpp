@@ -1,18 +1,12 @@
 #include "scoring/qso_score.h"
 
-#include "log/qso_data.h"
-#include "platform/platform.h"
+#include "platform/text_util.h"
 #include "scoring/locator.h"
 #include "scoring/scoring_data.h"
-#include "shell/shell_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 #include "stations/station_list.h"
 
 namespace {
 constexpr std::size_t kExchangeLength = 8;
-constexpr std::string_view kMapLongitudeLetters = "JKLMNOPQRA";
-constexpr std::string_view kMapLatitudeLetters = "JKLMNOPQR";
 
 bool IsLetterAtoZ(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsFieldLetter(char c) { return c >= 'A' && c <= 'R'; }
@@ -74,32 +68,24 @@ int DistancePointsFor(Real48 distanceKm) {
   return DistancePoints[static_cast<std::size_t>(bracket < 7 ? (bracket < 0 ? 0 : bracket) : 7)];
 }
 
-void ScoreQso(int band, std::string_view locator, bool show) {
+NewQsoScore ScoreNewQso(int band, std::string_view locator) {
   band = ValidBand(band);
-  gQso.NewFieldText = "  ";
-  if (!IsValidLocator(locator)) return;
+  NewQsoScore score;
+  if (!IsValidLocator(locator)) return score;
+  score.scored = true;
   const int x = FieldNumber(locator[0]);
   const int y = FieldNumber(locator[1]);
-  const int points = DistancePointsFor(DistanceKm(locator, show));
+  score.distanceKm = DistanceKm(locator);
+  score.points = DistancePointsFor(score.distanceKm);
   // Band 7 has no field grid and earns no field bonus.
   if (band <= kGridBands && !gScoring.WorkedFieldGrid[band][x][y]) {
     gScoring.WorkedFieldGrid[band][x][y] = true;
-    gQso.NewFieldText = std::string(locator.substr(0, 2));
+    score.newField = MapField{x, y};
     gScoring.BandStats[band].bonus += FieldBonus;
     gScoring.TotalBonus += FieldBonus;
-    if (show) ShowWorkedField(x, y);
   }
-  gQso.PointsText = IntText(points, 2);
-  gScoring.BandStats[band].points += points;
-}
-
-void ShowWorkedField(int x, int y) {
-  if (x < 1 || x > 10 || y < 1 || y > 9) return;
-  OpenWindow(3 * x + 23, 13 - y, 3 * x + 25, 13 - y, gShell.PanelColour, 15);
-  std::string letters;
-  letters += kMapLongitudeLetters[static_cast<std::size_t>(x - 1)];
-  letters += kMapLatitudeLetters[static_cast<std::size_t>(y - 1)];
-  Screen().Write(letters);
+  gScoring.BandStats[band].points += score.points;
+  return score;
 }
 
 std::int64_t WeightedBandPoints(int band) {

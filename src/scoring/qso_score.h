@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,12 +44,20 @@ bool IsValidLocator(std::string_view locator);
 // The points of a QSO at this distance (rounded to whole km first).
 int DistancePointsFor(Real48 distanceKm);
 
-// Scores a QSO new on its band: sets PointsText and NewFieldText and adds
-// to the band's points and bonus. An invalid locator scores nothing.
-void ScoreQso(int band, std::string_view locator, bool show);
-
-// Lights the field in the locator-sector map (fields J..R and A only).
-void ShowWorkedField(int x, int y);
+// A locator field as the map numbers it: x and y 1..18 (FieldNumber).
+struct MapField {
+  int x = 0, y = 0;
+};
+// What a QSO new on its band scored.
+struct NewQsoScore {
+  bool scored = false;  // false: the locator is invalid and scores nothing
+  Real48 distanceKm{};
+  int points = 0;
+  std::optional<MapField> newField;  // the first QSO in this field on this band
+};
+// Scores a QSO new on its band: adds to the band's points and, for the first
+// QSO in its field on the band, to the bonus.
+NewQsoScore ScoreNewQso(int band, std::string_view locator);
 
 // The band's points times its weight, rounded (bands 1..6).
 std::int64_t WeightedBandPoints(int band);

@@ -9,13 +9,13 @@
 #include "logfile/log_file.h"
 #include "logfile/logfile_data.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
 #include "scoring/qso_score.h"
 #include "scoring/scoring_data.h"
+#include "screen/text_toolkit.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 #include "training/training_report.h"
 
 namespace {

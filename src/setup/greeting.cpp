@@ -5,10 +5,10 @@
 #include "platform/cp866.h"
 #include "platform/platform.h"
 #include "platform/setting_lines.h"
+#include "platform/text_util.h"
+#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 
 namespace {
 

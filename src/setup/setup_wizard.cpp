@@ -5,23 +5,23 @@
 #include <optional>
 #include <string_view>
 
-#include "keyer/voice_keyer.h"
 #include "keyer/morse_engine.h"
+#include "keyer/voice_keyer.h"
 #include "logfile/log_file.h"
 #include "logfile/mistakes_list.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
 #include "scoring/locator.h"
 #include "scoring/score_table.h"
 #include "scoring/scoring_data.h"
+#include "screen/text_toolkit.h"
 #include "setup/greeting.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/rig_control.h"
 #include "shell/shell_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 #include "training/trainer_settings.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "keyer/voice_keyer.h"
+#include "platform/voice_files.h"
 
 #ifndef TAMROD_VERSION
 #error "TAMROD_VERSION comes from the CMake project version"

@@ -14,14 +14,14 @@
 #include "logfile/logfile_data.h"
 #include "platform/cp866.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
 #include "scoring/qso_score.h"
 #include "scoring/scoring_data.h"
+#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/program.h"
 #include "shell/rig_control.h"
 #include "shell/shell_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 #include "training/band_conditions.h"
 
 namespace {

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/cp866.h"
 #include "platform/platform.h"
-#include "shell/shell_data.h"
-#include "shell/text_lines.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
+#include "platform/text_lines.h"
+#include "platform/text_util.h"
 
 namespace {
 
@@ -22,21 +19,6 @@ StationEntry EntryFromLine(std::string_view line) {
   for (std::size_t i = 0; i < kStationCallLength; ++i) e[i] = UpCase(e[i]);
   e[kStationOriginColumn - 1] = '+';
   return e;
-}
-
-void ShowLoadingNotice() {
-  TextScreen& s = Screen();
-  SelectWindow(25, 10, 66, 16);
-  s.TextColor(gShell.TextColour);
-  s.WriteLn("  Reading stations data...");
-  s.TextColor(14);
-  s.WriteLn("  Считываются и сортируются позывные"_cp866);
-  s.WriteLn("возможных участников  из  \"STNS.LST\"."_cp866);
-  s.WriteLn("Вы можете добавить в этот файл любые"_cp866);
-  s.WriteLn("позывные (не обязательно в алфавитном"_cp866);
-  s.WriteLn("порядке), если их нет в предложенном"_cp866);
-  // The last line has no line end, so the window does not scroll.
-  s.Write("списке."_cp866);
 }
 
 void SyncCount() { gStations.StationCount = static_cast<std::uint16_t>(gStations.StationList.size()); }
@@ -90,15 +72,9 @@ void RemoveStationAt(int i) {
   SyncCount();
 }
 
-void LoadStationList() {
-  const std::optional<std::string> text = Sys().files->ReadFile(kStationListFile);
-  // A list that cannot be read is no list: the stations logged are added as
-  // they come.
-  if (!text) return;
-  ShowLoadingNotice();
-
+void BuildStationList(std::string_view text) {
   std::vector<StationEntry>& list = gStations.StationList;
-  for (const std::string& line : SplitTextLines(*text)) {
+  for (const std::string& line : SplitTextLines(text)) {
     if (list.size() >= static_cast<std::size_t>(kMaxStations)) break;
     if (Heap().LargestFreeBlock() < kStationEntryBytes || !Heap().Allocate(kStationEntryBytes)) break;
     list.push_back(EntryFromLine(line));
@@ -122,9 +98,6 @@ void LoadStationList() {
   }
   list.resize(kept);
   SyncCount();
-
-  // Keys typed while the list was read are not meant for what comes next.
-  while (KeyPressed()) ReadKey();
 }
 
 std::string RandomStationCall() {

@@ -32,8 +32,9 @@ bool InsertStationAt(int i, StationEntry entry);
 // Removes entry i and releases its block.
 void RemoveStationAt(int i);
 
-// Start-up, once: reads Stns.lst, sorts the list and removes duplicates.
-void LoadStationList();
+// Start-up, once: the list from the text of Stns.lst, sorted, with the
+// duplicates removed.
+void BuildStationList(std::string_view text);
 // The callsign of a uniformly drawn entry read from the file (entries added
 // for logged stations are not drawn), cut before its first blank; empty when
 // there is none.

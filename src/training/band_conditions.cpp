@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "keyer/keyer_data.h"
+#include "platform/text_util.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
-#include "shell/text_util.h"
 #include "stations/call_area_tables.h"
 #include "stations/station_list.h"
 #include "training/pile_up.h"

@@ -7,9 +7,9 @@
 
 #include "logfile/mistakes_list.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
+#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 #include "training/band_conditions.h"
 #include "training/simulator.h"
 #include "training/trainer_settings.h"

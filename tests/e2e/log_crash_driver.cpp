@@ -25,6 +25,7 @@
 #include "logfile/log_file.h"
 #include "logfile/log_test_support.h"
 #include "logfile/qso_line.h"
+#include "logfile/qso_registration.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/real/files.h"
 #include "shell/program.h"

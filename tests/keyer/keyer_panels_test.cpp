@@ -11,9 +11,9 @@
 #include "keyer/morse_engine.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
+#include "platform/text_util.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
-#include "shell/text_util.h"
 #include "support/scenario.h"
 
 namespace {

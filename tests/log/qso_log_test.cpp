@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "log/qso_data.h"
+#include "platform/text_util.h"
 #include "setup/setup_data.h"
-#include "shell/text_util.h"
 #include "support/scenario.h"
 
 namespace {

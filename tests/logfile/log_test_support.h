@@ -10,11 +10,11 @@
 #include "log/qso_data.h"
 #include "logfile/log_file.h"
 #include "logfile/qso_registration.h"
+#include "platform/text_util.h"
 #include "scoring/locator.h"
 #include "scoring/scoring_data.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
-#include "shell/text_util.h"
 #include "support/scenario.h"
 
 namespace logtest {

@@ -6,6 +6,7 @@
 #include "log/qso_log.h"
 #include "logfile/log_test_support.h"
 #include "logfile/logfile_data.h"
+#include "logfile/qso_registration.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 #include "stations/stations_data.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scoring/scoring_data.h"
+#include "scoring/scoring_panels.h"
 #include "shell/shell_data.h"
 #include "support/scenario.h"
 

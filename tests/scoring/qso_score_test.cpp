@@ -8,6 +8,7 @@
 #include "log/qso_data.h"
 #include "scoring/locator.h"
 #include "scoring/scoring_data.h"
+#include "scoring/scoring_panels.h"
 #include "shell/shell_data.h"
 #include "stations/station_list.h"
 #include "support/scenario.h"

@@ -1,3 +1,4 @@
+#include "stations/station_file.h"
 #include "stations/station_list.h"
 
 #include <gtest/gtest.h>

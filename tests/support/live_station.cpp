@@ -15,6 +15,7 @@
 #include "shell/main_screen.h"
 #include "shell/program.h"
 #include "shell/shell_data.h"
+#include "stations/station_file.h"
 #include "stations/station_list.h"
 
 void StartLiveCwStation(Scenario& sc, int mode, int emission, std::string_view stations, std::string_view messages) {

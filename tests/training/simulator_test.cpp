@@ -27,6 +27,7 @@
 #include "shell/main_screen.h"
 #include "shell/program.h"
 #include "shell/shell_data.h"
+#include "stations/station_file.h"
 #include "stations/station_list.h"
 #include "support/live_station.h"
 #include "support/scenario.h"

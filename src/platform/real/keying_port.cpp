@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/real/files.h"
+#include "platform/real/text_keyer_factory.h"
 #include "platform/ports_ini.h"
 
 namespace {

@@ -5,11 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/ports_ini.h"
-#include "platform/real/cwdaemon_keyer.h"
-#include "platform/real/rig_keyer.h"
-#include "platform/real/winkeyer.h"
-
 std::int64_t TextKeyerNow() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -33,18 +28,4 @@ std::string TextKeyerTrouble(int error) {
   }
   const char* text = strerrordesc_np(error);
   return text ? text : "error " + std::to_string(error);
-}
-
-std::unique_ptr<RealTextKeyer> MakeTextKeyer(const TextKeyerMap& map, const std::string& directory, Rig* rig) {
-  switch (map.kind) {
-    case TextKeyerMap::Kind::kChip: {
-      std::string path = map.device;
-      if (!path.empty() && path.front() != '/' && directory != ".") path = directory + "/" + path;
-      return std::make_unique<RealWinkeyer>(path);
-    }
-    case TextKeyerMap::Kind::kDaemon: return std::make_unique<RealCwdaemon>(map.host, map.udpPort);
-    case TextKeyerMap::Kind::kRig: return std::make_unique<RigTextKeyer>(rig);
-    case TextKeyerMap::Kind::kNone: break;
-  }
-  return nullptr;
 }

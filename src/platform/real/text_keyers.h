@@ -6,12 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/text_keyer.h"
-
-struct TextKeyerMap;  // platform/ports_ini.h
 
 class RealTextKeyer : public TextKeyer {
  public:
@@ -21,12 +18,6 @@ class RealTextKeyer : public TextKeyer {
   // Stops anything under way and gives the keyer back.
   virtual void Close() = 0;
 };
-
-// The keyer a Ports.ini mapping names (a relative chip device is looked
-// up in directory; the rig's keyer is that of the rig given); nullptr for
-// one this program cannot drive.
-class Rig;
-std::unique_ptr<RealTextKeyer> MakeTextKeyer(const TextKeyerMap& map, const std::string& directory, Rig* rig);
 
 // Monotonic nanoseconds, as the real clock reads them.
 std::int64_t TextKeyerNow();

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <vector>
 
-#include "keyer/voice_keyer.h"
+#include "platform/ports_ini.h"
 #include "platform/real/files.h"
 #include "platform/real/microphone.h"
-#include "platform/ports_ini.h"
 #include "platform/real/speaker.h"
+#include "platform/voice_files.h"
 #include "platform/wav_file.h"
 
 namespace {

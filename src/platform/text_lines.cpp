@@ -1,4 +1,4 @@
-#include "shell/text_lines.h"
+#include "platform/text_lines.h"
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
   const std::size_t eof = text.find('\x1A');

@@ -1,4 +1,4 @@
-#include "shell/text_util.h"
+#include "platform/text_util.h"
 
 #include "platform/keys.h"
 

@@ -1,4 +1,4 @@
-#include "shell/text_toolkit.h"
+#include "screen/text_toolkit.h"
 
 #include <string>
 

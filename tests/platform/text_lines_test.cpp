@@ -1,4 +1,4 @@
-#include "shell/text_lines.h"
+#include "platform/text_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""The include graph of src/: the layers its modules stand in, the includes
+that cross a layer upwards and the circles of modules that include each
+other.
+
+A module is a header and its source (keyer/messages.h and .cpp); it includes
+another when either of its files does. The layers, from the bottom:
+
+  platform   src/platform: the services, their backends and the helpers
+             every room shares (texts, CP866, settings lines, key decoder)
+  pure       the rooms' state records and the modules that draw nothing
+             and know no screen: scoring arithmetic, locators, the stations
+             list, the QSO record table and the QSO line of the log file
+  screen     src/screen: the drawing toolkit the rooms draw with
+  program    the rooms of the program: log, logfile, scoring, setup,
+             keyer, training, stations
+  shell      start-up, main loop, main screen, key map
+  main       src/main.cpp
+
+A module may include modules of its own layer and of the layers below it.
+The platform, pure and screen layers are held to that, and they hold no circle;
+for the layers above, the upward includes and the circles still there are
+listed as what is left to do (with --strict they fail too).
+
+Usage: include_layers.py [--strict] [--quiet] [SRC_DIR]
+Exit status 0 when the layers hold, 1 otherwise.
+"""
+
+import os
+import re
+import sys
+
+# Modules of the program rooms' folders that stand in the pure layer.
+PURE_MODULES = {
+    "log/qso_data",
+    "log/qso_log",
+    "logfile/logfile_data",
+    "logfile/qso_line",
+    "scoring/locator",
+    "scoring/qso_score",
+    "scoring/real48",
+    "scoring/scoring_data",
+    "setup/setup_data",
+    "shell/shell_data",
+    "stations/call_area_tables",
+    "stations/station_list",
+    "stations/stations_data",
+    "keyer/keyer_data",
+    "training/sim_station",
+    "training/trainer_ini",
+    "training/training_data",
+}
+PROGRAM_ROOMS = {"log", "logfile", "scoring", "setup", "keyer", "training", "stations"}
+LAYERS = ["platform", "pure", "screen", "program", "shell", "main"]
+# The layers whose includes and circles already hold and are kept so.
+HELD = {"platform", "pure", "screen"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def layer_of(module):
+    room = module.split("/")[0] if "/" in module else ""
+    if room == "platform":
+        return "platform"
+    if module in PURE_MODULES:
+        return "pure"
+    if room == "screen":
+        return "screen"
+    if room in PROGRAM_ROOMS:
+        return "program"
+    if room == "shell":
+        return "shell"
+    if module == "main":
+        return "main"
+    return None
+
+
+def read_graph(src):
+    graph = {}
+    for folder, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(folder, name)
+            module = os.path.splitext(os.path.relpath(path, src))[0]
+            with open(path, encoding="utf-8", errors="replace") as f:
+                targets = INCLUDE.findall(f.read())
+            edges = graph.setdefault(module, {})
+            for target in targets:
+                other = os.path.splitext(target)[0]
+                if other != module:
+                    edges.setdefault(other, os.path.relpath(path, src))
+    return graph
+
+
+def circles(graph):
+    """The strongly connected components of more than one module (Tarjan)."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+    counter = [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on_stack.add(v)
+        for w in graph[v]:
+            if w not in graph:
+                continue
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            component = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                component.append(w)
+                if w == v:
+                    break
+            if len(component) > 1:
+                found.append(sorted(component))
+
+    sys.setrecursionlimit(max(1000, 4 * len(graph)))
+    for v in sorted(graph):
+        if v not in index:
+            visit(v)
+    return sorted(found)
+
+
+def main(argv):
+    strict = "--strict" in argv
+    quiet = "--quiet" in argv
+    args = [a for a in argv if not a.startswith("--")]
+    src = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    graph = read_graph(src)
+    failures, left = [], []
+
+    for module in sorted(graph):
+        if layer_of(module) is None:
+            failures.append(f"{module}: stands in no layer (add it to scripts/include_layers.py)")
+    for module in sorted(graph):
+        mine = layer_of(module)
+        if mine is None:
+            continue
+        for other, path in sorted(graph[module].items()):
+            theirs = layer_of(other)
+            if other not in graph or theirs is None:
+                continue
+            if LAYERS.index(theirs) > LAYERS.index(mine):
+                line = f"{path} includes {other} ({mine} -> {theirs})"
+                (failures if mine in HELD or strict else left).append(line)
+    for component in circles(graph):
+        held = all(layer_of(m) in HELD for m in component)
+        line = f"circle of {len(component)} modules: " + " ".join(component)
+        (failures if held or strict else left).append(line)
+
+    if not quiet and left:
+        print(f"still to do ({len(left)}):")
+        for line in left:
+            print("  " + line)
+    for line in failures:
+        print("FAIL " + line)
+    if failures:
+        return 1
+    print("include layers hold: " + " < ".join(LAYERS) + ("" if strict else f" (held: {', '.join(sorted(HELD))})"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
