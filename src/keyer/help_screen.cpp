@@ -125,7 +125,7 @@ void ShowHelp() {
   int page = gKeyer.HelpPage;
   const bool trainer = page == kTrainerPage && TrainerPageShown();
   if (page != kHelpLinesPerPage && page != 2 * kHelpLinesPerPage && !trainer) page = 0;
-  OpenWindow(56, 2, 80, 17, gShell.TextColour, gShell.BarColour);
+  OpenWindow(layout::kHelpPanel, gShell.TextColour, gShell.BarColour);
   TextScreen& s = Screen();
   for (int k = 1; k <= kHelpLinesPerPage; ++k) {
     s.GotoXY(1, k);

@@ -28,7 +28,7 @@ bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 void ClearStatusLine(int x1) {
   OpenWindow(x1, 21, 80, 21, gShell.BarColour, gShell.TextColour);
   if (gKeyer.HalfBaudOn) {
-    OpenWindow(60, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+    OpenWindow(layout::kStatusNote, gShell.BarColour, gShell.TextColour);
     Screen().Write("Half-baud sending");
   }
 }
@@ -44,7 +44,7 @@ int StepOfLabel(const std::string& figure) {
 
 void ShowStatusNote(const std::string& text) {
   ClearStatusLine(57);
-  OpenWindow(60, 21, 80, 21, gShell.BarColour, 15);
+  OpenWindow(layout::kStatusNote, gShell.BarColour, kWhite);
   Screen().Write(Cut(text, 20));
   // Never 0, which means no note.
   gKeyer.StatusNoteUntil = std::max<MonoNs>(Sys().clock->Now() + kStatusNoteNs, 1);
@@ -71,7 +71,7 @@ void StepSpeed(int direction) {
 void EditDate(bool atStartUp) {
   TextScreen& s = Screen();
   std::string text = Cut(gShell.TodayDate, kDateLength);
-  OpenWindow(59, 21, 67, 21, 4, 15);
+  OpenWindow(59, 21, 67, 21, kRed, kWhite);
   s.Write(" Date :");
   SelectWindow(67, 21, 77, 21);
   std::size_t cursor = text.size() + 1;  // after the text: 11 for a whole date
@@ -119,7 +119,7 @@ void EditDate(bool atStartUp) {
   }
 
   gShell.TodayDate = text;
-  OpenWindow(56, 21, 80, 21, CwMode() ? gShell.BarColour : gShell.PanelColour, gShell.TextColour);
+  OpenWindow(layout::kStatusLine, CwMode() ? gShell.BarColour : gShell.PanelColour, gShell.TextColour);
   PlaceEntryCursor();
 }
 
@@ -129,7 +129,7 @@ void EditSpeed() {
   const std::string label(SpeedLabels[static_cast<std::size_t>(step)]);
   std::string text = label;
   std::size_t cursor = 1;
-  OpenWindow(74, 22, 76, 22, gShell.BarColour, 15);
+  OpenWindow(74, 22, 76, 22, gShell.BarColour, kWhite);
 
   for (bool done = false; !done;) {
     s.ClrScr();
@@ -183,7 +183,7 @@ void EditCutLetter(int digit) {
   TextScreen& s = Screen();
   char& letter = digit == 0 ? Settings().cutZero : digit == 1 ? Settings().cutOne : Settings().cutNine;
   const std::string_view allowed = digit == 0 ? "0OT" : digit == 1 ? "1A" : "9N";
-  OpenWindow(57, 21, 80, 21, gShell.BarColour, 15);
+  OpenWindow(layout::kStatusPanel, gShell.BarColour, kWhite);
   s.Write(std::string(" Send \"") + allowed[0] + "\" as \" \" (+Esc)");
 
   for (;;) {
@@ -206,7 +206,7 @@ void EditCutLetter(int digit) {
 void EditPttDelay() {
   constexpr int kMaxPttDelayMs = 500;
   TextScreen& s = Screen();
-  OpenWindow(60, 21, 80, 21, gShell.BarColour, 15);
+  OpenWindow(layout::kStatusNote, gShell.BarColour, kWhite);
   s.Write("PTT delay =     Ms");
   std::string text = Cut(std::to_string(Settings().pttDelayMs), 3);
   std::size_t cursor = 1;
@@ -257,7 +257,7 @@ void EditPttDelay() {
 
 void EditAutoCqPause() {
   TextScreen& s = Screen();
-  OpenWindow(57, 21, 80, 21, gShell.BarColour, 15);
+  OpenWindow(layout::kStatusPanel, gShell.BarColour, kWhite);
   s.Write("AUTO-CQ pause =   Sec");
   char digit = static_cast<char>('0' + std::clamp(gKeyer.AutoCqPauseSec, 1, 9));
   SelectWindow(73, 21, 74, 21);

@@ -180,7 +180,7 @@ std::string_view MessageSlot(int slot) {
 
 void EditMessages() {
   TextScreen& s = Screen();
-  OpenWindow(56, 1, 80, 4, gShell.BarColour, 15);
+  OpenWindow(56, 1, 80, 4, gShell.BarColour, kWhite);
   WriteAt(6, 1, "EDIT CW MESSAGES:");
   OpenWindow(56, 2, 80, 21, gShell.TextColour, gShell.BarColour);
   for (int n = 1; n <= 10; ++n) WriteAt(2, n, " F" + std::to_string(n));
@@ -235,10 +235,10 @@ void EditMessages() {
   OpenWindow(56, 2, 80, 20, gShell.PanelColour, gShell.TextColour);
   OpenWindow(56, 1, 80, 1, gShell.BarColour, gShell.TextColour);
   s.Write("            Alt+H = HELP");
-  OpenWindow(56, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+  OpenWindow(layout::kStatusLine, gShell.BarColour, gShell.TextColour);
   // The editor covered the half-baud notice; the mode itself is still on.
   if (gKeyer.HalfBaudOn) {
-    OpenWindow(60, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+    OpenWindow(layout::kStatusNote, gShell.BarColour, gShell.TextColour);
     s.Write("Half-baud sending");
   }
   ReturnToEntryField();

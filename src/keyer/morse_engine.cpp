@@ -92,15 +92,15 @@ void ShowPortNotice(KeyerData::PortNote note) {
   k.PortNotice = note;
   const std::string port(PortName[static_cast<std::size_t>(std::clamp(k.PortChosen, 1, kPortCount))].substr(1));
   if (note == KeyerData::PortNote::kLost) {
-    OpenWindow(56, 21, 80, 21, 4, 15);
+    OpenWindow(layout::kStatusLine, kRed, kWhite);
     Screen().Write(port + " lost: keying off");
   } else {
     // The status area is a bar in CW, part of the panel in phone runs.
-    OpenWindow(56, 21, 80, 21, CwMode() ? gShell.BarColour : gShell.PanelColour, 15);
+    OpenWindow(layout::kStatusLine, CwMode() ? gShell.BarColour : gShell.PanelColour, kWhite);
     if (note == KeyerData::PortNote::kBack) Screen().Write(port + " back: keying on");
     // The notice covered the half-baud one.
     if (note == KeyerData::PortNote::kNone && k.HalfBaudOn) {
-      OpenWindow(60, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+      OpenWindow(layout::kStatusNote, gShell.BarColour, gShell.TextColour);
       Screen().Write("Half-baud sending");
     }
   }
@@ -330,7 +330,7 @@ void SelectSoundAndPort() {
   const int r = st.formRow;
   s.cwPort = static_cast<std::int8_t>(ClampPort(s.cwPort));
 
-  OpenWindow(15, r + 2, 27, r + 3, bar, 15);
+  OpenWindow(15, r + 2, 27, r + 3, bar, kWhite);
   screen.WriteLn("  Ctrl+S =");
   screen.Write("Sound On/Off");
   // A machine without sound says so beside the hint; the sidetone is then
@@ -343,10 +343,10 @@ void SelectSoundAndPort() {
     // A character short of the window's edge: filling its one row would
     // scroll the text away.
     const NoticePlace at = PortStepNotices(r, 29);
-    OpenWindow(at.x, at.row, 76, at.row, bar, 14);
+    OpenWindow(at.x, at.row, 76, at.row, bar, kYellow);
     screen.Write(Cut(soundNotice, static_cast<std::size_t>(76 - at.x)));
   }
-  OpenWindow(5, r, 17, r, bar, 15);
+  OpenWindow(5, r, 17, r, bar, kWhite);
   screen.Write("  CW port :");
 
   bool soundToggled = false;
@@ -364,7 +364,7 @@ void SelectSoundAndPort() {
         screen.Write(PortName[static_cast<std::size_t>(i)]);
       }
       // A character short of the window's edge, which would scroll it.
-      OpenWindow(29, r + 1, 76, r + 1, bar, 15);
+      OpenWindow(29, r + 1, 76, r + 1, bar, kWhite);
       screen.Write(FitNotice(PortDeviceText(s.cwPort), 47));
       OpenWindow(16, r, 16, r, bar, bar);
       int port = s.cwPort;
@@ -375,7 +375,7 @@ void SelectSoundAndPort() {
         if (st.previousSetupAvailable) st.usePreviousSetup = true;
         done = true;
       } else if (c == key::kCtrlS) {
-        OpenWindow(15, r + 1, 27, r + 1, bar, 15);
+        OpenWindow(15, r + 1, 27, r + 1, bar, kWhite);
         gQso.SidetoneOn = !gQso.SidetoneOn;
         soundToggled = true;
         if (gQso.SidetoneOn) {
@@ -405,7 +405,7 @@ void SelectSoundAndPort() {
 
   OpenWindow(15, r + 2, 27, r + 3, bar, bar);
   OpenWindow(29, r + 1, 76, r + 1, bar, bar);
-  OpenWindow(17, r, 76, r, bar, 15);
+  OpenWindow(17, r, 76, r, bar, kWhite);
   screen.Write(PortName[static_cast<std::size_t>(s.cwPort)]);
   std::string notice;
   std::string note;  // on Ports.ini
@@ -421,7 +421,7 @@ void SelectSoundAndPort() {
     const std::size_t split = notice.find("; ");
     const std::string reason = notice.substr(0, split);
     if (split != std::string::npos) note = notice.substr(split + 2);
-    screen.TextColor(14);
+    screen.TextColor(kYellow);
     screen.Write("  " + FitNotice(reason.empty() ? std::string("cannot be opened: keying off") : reason, 52));
   } else {
     // An ignored line may be the one meant for this port, whose default
@@ -435,7 +435,7 @@ void SelectSoundAndPort() {
   if (!note.empty()) {
     // The free row between the serial number and the final question.
     const NoticePlace at = PortStepNotices(r, 17);
-    OpenWindow(at.x, at.row, 76, at.row, bar, 14);
+    OpenWindow(at.x, at.row, 76, at.row, bar, kYellow);
     screen.Write(Cut(note, static_cast<std::size_t>(76 - at.x)));
   }
 }
@@ -454,7 +454,7 @@ void ScaleTimings() {
 
 void CheckCwSpeed() {
   const int row = gSetup.state.formRow;
-  OpenWindow(18, row, 45, row, gShell.BarColour, 15);
+  OpenWindow(18, row, 45, row, gShell.BarColour, kWhite);
   Screen().Write("Checking CW speed. Wait...");
   ContestSettings& s = Settings();
   KeyerData& k = gKeyer;

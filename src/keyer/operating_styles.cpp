@@ -32,14 +32,14 @@ constexpr std::size_t kSenderLabelWidth = 16;
 void SetCqMode(bool on) {
   gKeyer.CqMode = on;
   if (gKeyer.VolaStyle) {
-    OpenWindow(68, 24, 74, 24, gShell.BarColour, 15);
+    OpenWindow(layout::kCqMark, gShell.BarColour, kWhite);
     Screen().Write(on ? "  CQ  " : "Search");
     PlaceEntryCursor();
   }
 }
 
 void ShowEntryStyle() {
-  OpenWindow(65, 23, 78, 25, gShell.BarColour, gShell.TextColour);
+  OpenWindow(layout::kEntryStyle, gShell.BarColour, gShell.TextColour);
   DrawKeyCap(10);
   if (gKeyer.VolaStyle) {
     WriteAt(2, 1, "ENTER");
@@ -53,7 +53,7 @@ void ShowEntryStyle() {
 
 void ShowSenderMode(bool on) {
   // Written over, not cleared: the speed shares the line.
-  SelectWindow(57, 22, 80, 22);
+  SelectWindow(layout::kSenderLine);
   Screen().TextBackground(gShell.BarColour);
   Screen().TextColor(on ? 15 : gShell.TextColour);
   Screen().Write(on ? "KeyBoard sender:" : "FuncKeys sender:");
@@ -68,7 +68,7 @@ void StepSerial(int direction, bool show) {
   if (serial.size() < 3) serial.insert(0, 3 - serial.size(), '0');
   Assign(st.sentExchange, serial + st.locator, 8);
   if (show) {
-    OpenWindow(31, 21, 39, 21, gShell.TextColour, gShell.PanelColour);
+    OpenWindow(layout::kSentExchange, gShell.TextColour, gShell.PanelColour);
     Screen().Write(st.sentExchange);
     PlaceEntryCursor();
   }
@@ -332,7 +332,7 @@ void QuoteKey() { SendText("\"", true); }
 
 void ToggleHalfBaud() {
   gKeyer.HalfBaudOn = !gKeyer.HalfBaudOn;
-  OpenWindow(60, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+  OpenWindow(layout::kStatusNote, gShell.BarColour, gShell.TextColour);
   if (gKeyer.HalfBaudOn) Screen().Write("Half-baud sending");
   ReturnToEntryField();
 }
@@ -418,7 +418,7 @@ void ShowSendingMark() {
       ShowSenderMode(false);
     } else {
       // A phone run has no status line there: the panel comes back.
-      SelectWindow(57, 22, 80, 22);
+      SelectWindow(layout::kSenderLine);
       Screen().TextBackground(gShell.PanelColour);
       Screen().TextColor(gShell.BarColour);
       Screen().Write(std::string(kSenderLabelWidth, ' '));
@@ -430,9 +430,9 @@ void ShowSendingMark() {
   std::string text = std::string(k.SendingMarkOn ? "TX" : "  ") + (next.empty() ? "" : " \x1A " + next);
   text = Cut(text + std::string(kSenderLabelWidth, ' '), kSenderLabelWidth);
   // Written over the label as the label is, in a window wider than the text.
-  SelectWindow(57, 22, 80, 22);
+  SelectWindow(layout::kSenderLine);
   Screen().TextBackground(cw ? gShell.BarColour : gShell.PanelColour);
-  Screen().TextColor(15);
+  Screen().TextColor(kWhite);
   Screen().Write(text);
   k.MarkShown = true;
   ReturnToEntryField();
@@ -441,8 +441,9 @@ void ShowSendingMark() {
 void ClearEntryWhileSending() {
   gQso.CallField.clear();
   gQso.ExchangeField.clear();
-  OpenWindow(40, 21, 54, 21, gShell.TextColour, gShell.PanelColour);
-  OpenWindow(20, 21, 30, 21, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kCallMark, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
   ToCallField(1);
   gQso.CallChanged = true;
   // The contact is gone, and with it the station it was worked with.
@@ -570,7 +571,7 @@ void EditSerial() {
   std::string w = Cut(Settings().sentExchange + std::string(kSentLength, ' '), kSentLength);
   std::size_t cursor = 1;
   for (;;) {
-    OpenWindow(31, 21, 39, 21, gShell.TextColour, 4);
+    OpenWindow(layout::kSentExchange, gShell.TextColour, kRed);
     s.Write(w);
     s.GotoXY(static_cast<int>(cursor), 1);
     const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));

@@ -128,7 +128,7 @@ void ShowTrouble(const std::string& trouble) {
     }
   } else {
     // A character short of the row: filling it would scroll the text off.
-    OpenWindow(56, kStatusRow, 80, kStatusRow, 4, 15);
+    OpenWindow(56, kStatusRow, 80, kStatusRow, kRed, kWhite);
     const std::size_t port = static_cast<std::size_t>(std::clamp<int>(Settings().cwPort, 1, 7));
     Screen().Write(Cut(std::string(PortName[port].substr(1)) + " keyer: " + trouble, 24));
   }

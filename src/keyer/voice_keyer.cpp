@@ -185,9 +185,9 @@ void SelectVoicePtt() {
   ++st.formRow;
   const int r = st.formRow;
   const int bar = gShell.BarColour;
-  OpenWindow(5, r, 17, r, bar, 15);
+  OpenWindow(5, r, 17, r, bar, kWhite);
   Screen().Write("  PTT     :");
-  OpenWindow(17, r, 76, r, bar, 15);
+  OpenWindow(17, r, 76, r, bar, kWhite);
   std::string notice;
   if (k.VoicePtt == kVoicePttRig) {
     Screen().Write(" rig");
@@ -205,7 +205,7 @@ void SelectVoicePtt() {
   // A line that cannot be used leaves the transmitter to its VOX, which the
   // end of the row says whatever the length of the reason.
   const std::string sound = Sys().speaker->Notice();
-  Screen().TextColor(14);
+  Screen().TextColor(kYellow);
   if (!notice.empty()) {
     Screen().Write("  " + Cut(notice, 45) + ": VOX");
   } else if (!sound.empty()) {

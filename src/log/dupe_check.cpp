@@ -73,7 +73,7 @@ void ShowPartialMatches() {
   TextScreen& s = Screen();
   const std::string& call = gQso.CallField;
 
-  OpenWindow(49, 21, 54, 21, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kCallMark, gShell.TextColour, gShell.PanelColour);
   // Rows 19-20 carry the earlier contact of a dupe.
   const int top = gKeyer.HelpShown ? 18 : 13;
   const int bottom = call > "1" || gQso.DupeFlag ? 20 : 19;
@@ -116,7 +116,7 @@ void ShowPartialMatches() {
 
   if (gQso.DupeFlag) {
     SelectWindow(56, 19, 80, 21);
-    s.TextColor(15);
+    s.TextColor(kWhite);
     s.WriteLn(kHistoryHeading);
     for (int i = gQso.QsoCount; i >= 1; --i) {
       const std::string& r = QsoRecordAt(i);
@@ -125,9 +125,9 @@ void ShowPartialMatches() {
         break;
       }
     }
-    SelectWindow(49, 21, 55, 21);
-    s.TextBackground(4);
-    s.TextColor(14);
+    SelectWindow(WiderByOne(layout::kCallMark));
+    s.TextBackground(kRed);
+    s.TextColor(kYellow);
     s.Write(" DUPE ");
   }
 
@@ -168,7 +168,7 @@ std::string QsoListLine(const std::string& record) {
 
 void ShowQsoList() {
   constexpr int kRows = 7;
-  OpenWindow(4, 14, 54, 20, gShell.PanelColour, gShell.TextColour);
+  OpenWindow(layout::kQsoList, gShell.PanelColour, gShell.TextColour);
   for (int row = 1; row <= kRows; ++row) {
     const int i = gQso.QsoCount - kRows + row;
     if (i >= 1) WriteAt(1, row, QsoListLine(QsoRecordAt(i)));
@@ -184,7 +184,7 @@ void ShowCallHistory() {
     // The help reached into row 13, above the history's window.
     OpenWindow(56, 13, 80, 13, gShell.PanelColour, gShell.TextColour);
   }
-  OpenWindow(56, 14, 80, 20, gShell.PanelColour, 15);
+  OpenWindow(layout::kCallHistory, gShell.PanelColour, kWhite);
   TextScreen& s = Screen();
   s.WriteLn(kHistoryHeading);
   for (int i = 1; i <= gQso.QsoCount; ++i) {

@@ -86,7 +86,7 @@ bool TimeEditorKey(std::uint8_t scan) {
     case key::kAltH:
       if (gKeyer.HelpShown) {
         HideHelp();
-        OpenWindow(56, 13, 80, 20, gShell.PanelColour, gShell.TextColour);
+        OpenWindow(layout::kCallHistoryArea, gShell.PanelColour, gShell.TextColour);
       } else {
         ShowHelpHint();
         ShowHelp();
@@ -241,13 +241,13 @@ TimeStep EditMinute() {
 // --- fields and cursor ----------------------------------------------------
 
 void DrawCallField() {
-  OpenWindow(20, 21, 30, 21, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
   Screen().Write(gQso.CallField);
   Screen().GotoXY(gQso.CursorPos, 1);
 }
 
 void DrawExchangeField() {
-  OpenWindow(40, 21, 48, 21, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
   Screen().Write(gQso.ExchangeField);
   Screen().GotoXY(gQso.CursorPos, 1);
 }
@@ -408,10 +408,10 @@ void FieldKey(std::uint8_t scan) {
         // Under the help only its last rows, where a dupe's earlier contact
         // may stand, belong to the panel.
         OpenWindow(56, gKeyer.HelpShown ? 18 : 13, 80, 20, gShell.PanelColour, gShell.TextColour);
-        OpenWindow(49, 21, 54, 21, gShell.TextColour, gShell.PanelColour);
-        OpenWindow(20, 21, 30, 21, gShell.TextColour, gShell.PanelColour);
+        OpenWindow(layout::kCallMark, gShell.TextColour, gShell.PanelColour);
+        OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
       } else {
-        OpenWindow(40, 21, 48, 21, gShell.TextColour, gShell.PanelColour);
+        OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
       }
       break;
     default:
@@ -433,9 +433,9 @@ bool ValidateCall() {
     if (c >= 'A' && c <= 'Z') letter = true;
     if (digit && letter) return true;
   }
-  SelectWindow(49, 21, 54, 21);
-  Screen().TextBackground(4);
-  Screen().TextColor(15);
+  SelectWindow(layout::kCallMark);
+  Screen().TextBackground(kRed);
+  Screen().TextColor(kWhite);
   Screen().Write("CALL?");
   ReturnToEntryField();
   return false;
@@ -478,7 +478,7 @@ void StepBand(int direction) {
   if (direction == 1) band = static_cast<std::int8_t>(band <= 1 || band > 6 ? 6 : band - 1);
   DrawSectorMap();
   if (!gKeyer.HelpShown) DrawScoreValues();
-  OpenWindow(4, 21, 7, 21, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kBandField, gShell.TextColour, gShell.PanelColour);
   const int shown = band >= 1 && band <= 7 ? band : 7;
   Screen().Write(BandLabel[static_cast<std::size_t>(shown)]);
   // The operator's step moves the rig along.

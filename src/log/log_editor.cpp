@@ -391,7 +391,7 @@ constexpr int kNoticeCol = 49, kNoticeRow = 21;
 // A refused line: a beep and its notice where the entry line says "CALL?".
 void ShowRefusal(const std::string& notice) {
   Beep();
-  OpenWindow(kNoticeCol, kNoticeRow, kNoticeCol + 5, kNoticeRow, 4, 15);
+  OpenWindow(kNoticeCol, kNoticeRow, kNoticeCol + 5, kNoticeRow, kRed, kWhite);
   Screen().Write(notice);
 }
 

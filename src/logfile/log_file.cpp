@@ -243,7 +243,7 @@ void ShowLastContactDistance() {
   if (IsValidLocator(locator)) {
     ShowDistance(DistanceKm(locator));
   } else {
-    OpenWindow(56, 20, 80, 20, gShell.PanelColour, gShell.TextColour);
+    OpenWindow(layout::kDistance, gShell.PanelColour, gShell.TextColour);
   }
 }
 
@@ -317,7 +317,7 @@ void StartLog() {
   const SetupState& setup = gSetup.state;
   // The count window takes the row below as well.
   const int row = std::clamp<int>(setup.formRow, 1, kScreenRows - 1);
-  OpenWindow(17, row, 45, row, gShell.BarColour, 15);
+  OpenWindow(17, row, 45, row, gShell.BarColour, kWhite);
   const std::string rememberedSent = st.sentExchange;
   const std::string logName = LogFileName();
 
@@ -386,7 +386,7 @@ void StartLog() {
 
 bool LogEditAllowed() {
   if (gLogFile.QsosNotInMemory <= 0) return true;
-  OpenWindow(3, 14, 54, 20, 4, 15);
+  OpenWindow(layout::kQsoListArea, kRed, kWhite);
   TextScreen& s = Screen();
   s.Write(" ");
   s.Write(std::to_string(gLogFile.QsosNotInMemory));
@@ -404,7 +404,7 @@ bool LogEditAllowed() {
 bool RewriteLog() {
   if (!LogEditAllowed()) return false;
   ContestSettings& st = Settings();
-  OpenWindow(3, 14, 54, 20, gShell.PanelColour, 15);
+  OpenWindow(layout::kQsoListArea, gShell.PanelColour, kWhite);
   WriteAt(14 - 2, 17 - 13, "Rewriting Log:      QSOs");
   SelectWindow(27, 17, 31, 18);
 

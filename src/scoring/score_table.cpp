@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kQuitRow = 22;
 constexpr int kQuitLeft = 9, kQuitRight = 48;
-constexpr std::uint8_t kRed = 4, kWhite = 15, kLightCyan = 11;
 constexpr char kHorizontalLine = '\xC4';
 
 void Line(std::string& out, std::string_view text) {

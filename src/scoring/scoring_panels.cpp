@@ -16,7 +16,7 @@ constexpr std::string_view kMapLatitudeLetters = "JKLMNOPQR";
 }  // namespace
 
 void ShowDistance(Real48 distanceKm) {
-  OpenWindow(56, 20, 80, 20, gShell.PanelColour, gShell.TextColour);
+  OpenWindow(layout::kDistance, gShell.PanelColour, gShell.TextColour);
   Screen().Write(IntText(Real48Round(distanceKm), 5) + " km");
   Screen().TextColor(gShell.PanelColour);
   Screen().TextBackground(gShell.TextColour);
@@ -30,7 +30,7 @@ Real48 DistanceKm(std::string_view locator, bool show) {
 
 void ShowWorkedField(int x, int y) {
   if (x < 1 || x > 10 || y < 1 || y > 9) return;
-  OpenWindow(3 * x + 23, 13 - y, 3 * x + 25, 13 - y, gShell.PanelColour, 15);
+  OpenWindow(3 * x + 23, 13 - y, 3 * x + 25, 13 - y, gShell.PanelColour, kWhite);
   std::string letters;
   letters += kMapLongitudeLetters[static_cast<std::size_t>(x - 1)];
   letters += kMapLatitudeLetters[static_cast<std::size_t>(y - 1)];

@@ -16,12 +16,18 @@ void OpenWindow(int x1, int y1, int x2, int y2, int background, int foreground) 
 
 void SelectWindow(int x1, int y1, int x2, int y2) { Screen().Window(x1, y1, x2, y2); }
 
+void OpenWindow(const Rect& r, int background, int foreground) {
+  OpenWindow(r.x1, r.y1, r.x2, r.y2, background, foreground);
+}
+
+void SelectWindow(const Rect& r) { SelectWindow(r.x1, r.y1, r.x2, r.y2); }
+
 void WriteAt(int x, int y, std::string_view text) {
   Screen().GotoXY(x, y);
   Screen().Write(text);
 }
 
-void RestoreScreen() { OpenWindow(1, 1, 80, 25, 0, gShell.TextColour); }
+void RestoreScreen() { OpenWindow(1, 1, 80, 25, kBlack, gShell.TextColour); }
 
 void DrawFrame(int x1, int y1, int x2, int y2, int colour) {
   TextScreen& s = Screen();
@@ -54,7 +60,7 @@ void DrawFunctionKeyBar() {
       {9, "F1", "BCEM"},  {14, "F2", " NR"},   {19, "F3", " TU"},   {24, "F4", " DE"},
       {31, "F5", " STN"}, {36, "F6", "CL ?"},  {41, "F7", "NR ?"},  {46, "F8", " BFR"},
       {53, "F9", "BCEM"}, {58, "F10", "AUTO"}, {2, "Esc", "STOP"}};
-  OpenWindow(1, 23, 80, 25, gShell.BarColour, 3);
+  OpenWindow(layout::kFunctionKeyBar, gShell.BarColour, kCyan);
   for (const Cap& cap : kCaps) {
     SelectWindow(cap.x, 23, cap.x + 6, 25);
     DrawKeyCap(4);
@@ -91,9 +97,9 @@ void DrawSmallFlag() { DrawFlagRows(10); }
 void ShowAboutBox() {
   RestoreScreen();
   Sys().speaker->NoSound();
-  OpenWindow(3, 2, 80, 25, gShell.PanelColour, 4);
+  OpenWindow(3, 2, 80, 25, gShell.PanelColour, kRed);
   SelectWindow(51, 2, 80, 5);
-  DrawFrame(11, 1, 29, 3, 11);
+  DrawFrame(11, 1, 29, 3, kLightCyan);
   // The first credit line runs through the frame and keeps its sides; the
   // second sits on its bottom edge.
   WriteAt(1, 2, "  Contest \xBA   ");

@@ -5,10 +5,14 @@
 
 #include <string_view>
 
+#include "screen/layout.h"
+
 // Makes the rectangle the current window with these colours and clears it.
 void OpenWindow(int x1, int y1, int x2, int y2, int background, int foreground);
+void OpenWindow(const Rect& r, int background, int foreground);
 // Selects the rectangle as the current window without clearing it.
 void SelectWindow(int x1, int y1, int x2, int y2);
+void SelectWindow(const Rect& r);
 // Writes text at a position of the current window.
 void WriteAt(int x, int y, std::string_view text);
 // Black, cleared full screen with light grey text.

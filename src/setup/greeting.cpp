@@ -54,13 +54,13 @@ void ShowGreeting() {
   const std::string& call = Settings().ownCall;
   if (call.empty() || (call[0] != 'R' && call[0] != 'U')) return;
   TextScreen& s = Screen();
-  OpenWindow(40, 5, 75, 8, gShell.BarColour, 14);
-  DrawFrame(1, 1, 35, 4, 14);
-  OpenWindow(42, 6, 72, 7, 4, 14);
+  OpenWindow(40, 5, 75, 8, gShell.BarColour, kYellow);
+  DrawFrame(1, 1, 35, 4, kYellow);
+  OpenWindow(42, 6, 72, 7, kRed, kYellow);
   WriteAt(3, 1, "С   Н О В Ы М    Г О Д О М,"_cp866);
   WriteAt(6, 2, GreetingName(call) + " !");
   s.TextBackground(gShell.PanelColour);
-  s.TextColor(15);
+  s.TextColor(kWhite);
 }
 
 void ShowSubmissionAddress() {
@@ -71,6 +71,6 @@ void ShowSubmissionAddress() {
   // window empty, so a full-length address loses the leading blank instead.
   constexpr std::size_t kWidth = 80 - kAddressColumn + 1;
   if (line.size() >= kWidth) line.erase(0, 1);
-  OpenWindow(kAddressColumn, kAddressRow, 80, kAddressRow, 4, 15);
+  OpenWindow(kAddressColumn, kAddressRow, 80, kAddressRow, kRed, kWhite);
   Screen().Write(line);
 }

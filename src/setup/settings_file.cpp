@@ -163,7 +163,7 @@ bool AllMarked(std::initializer_list<int> items) {
 }
 
 // The setup's message line, white on the form background.
-void OpenMessageLine() { OpenWindow(16, kMessageRow, 60, kMessageRow, gShell.BarColour, 15); }
+void OpenMessageLine() { OpenWindow(16, kMessageRow, 60, kMessageRow, gShell.BarColour, kWhite); }
 
 // Enter, "Y" or "y" go on; Alt+X leaves the program; other keys are ignored.
 void WaitForConfirmation() {

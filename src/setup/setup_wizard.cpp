@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kWhite = 15, kCyan = 3, kRed = 4, kLightCyan = 11, kYellow = 14, kLightRed = 12;
 constexpr std::string_view kHint = "\"CTRL+ENTER\" for previous setup";
 constexpr std::string_view kUpDown = " \x18 \x19";
 

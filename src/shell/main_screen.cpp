@@ -59,9 +59,9 @@ void DrawRateBar(int slot, int rate, int colour) {
 
 void PlaceEntryCursor() {
   if (gQso.ActiveField == 1) {
-    SelectWindow(20, 21, 30, 21);
+    SelectWindow(layout::kCallField);
   } else {
-    SelectWindow(40, 21, 48, 21);
+    SelectWindow(layout::kExchangeField);
   }
   Screen().GotoXY(gQso.CursorPos, 1);
 }
@@ -70,12 +70,12 @@ void DrawMainScreen() {
   TextScreen& s = Screen();
   const ContestSettings& st = Settings();
 
-  OpenWindow(1, 1, 80, 1, gShell.BarColour, 11);
+  OpenWindow(layout::kTitleBar, gShell.BarColour, kLightCyan);
   WriteAt(12, 1, Cut(st.contestTitle, 44));
   s.TextColor(gShell.TextColour);
   WriteAt(68, 1, "Alt+H = HELP");
 
-  SelectWindow(2, 2, 80, 22);
+  SelectWindow(layout::kPanels);
   s.TextBackground(gShell.PanelColour);
   s.ClrScr();
   WriteAt(28, 1, "Секторы  QTH-локаторов:"_cp866);
@@ -83,7 +83,7 @@ void DrawMainScreen() {
   DrawFrame(1, 12, 54, 21, gShell.TextColour);
   WriteAt(46, 12, "Pts═Loc"_cp866);
 
-  s.TextColor(15);
+  s.TextColor(kWhite);
   if (st.operatingMode == kWritelog) {
     WriteInWindow(5, 5, 20, 6, "Режим \"WRITELOG\""_cp866);
   } else {
@@ -99,20 +99,20 @@ void DrawMainScreen() {
     DrawFunctionKeyBar();
     ShowEntryStyle();
     SetCqMode(false);
-    OpenWindow(56, 21, 80, 22, gShell.BarColour, gShell.BarColour);
+    OpenWindow(layout::kStatusLines, gShell.BarColour, gShell.BarColour);
     ShowSenderMode(false);
     StepSpeed(0);
   } else {
     gKeyer.HalfBaudOn = false;
-    OpenWindow(1, 23, 80, 25, gShell.BarColour, gShell.BarColour);
-    OpenWindow(56, 21, 80, 22, gShell.PanelColour, gShell.BarColour);
+    OpenWindow(layout::kFunctionKeyBar, gShell.BarColour, gShell.BarColour);
+    OpenWindow(layout::kStatusLines, gShell.PanelColour, gShell.BarColour);
   }
 
   DrawScoreFrame();
   DrawSectorMap();
   ShowBandChanges();
 
-  OpenWindow(3, 21, 54, 21, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kEntryLine, gShell.TextColour, gShell.PanelColour);
   const int band = st.band >= 1 && st.band <= 7 ? st.band : 7;
   const int mode = st.emissionMode == kCw ? 1 : 2;
   s.Write(" " + std::string(BandLabel[static_cast<std::size_t>(band)]) + " " +
@@ -204,7 +204,7 @@ void ShowBandChanges() {
   if (gLogFile.BandChangeCount < 10) {
     OpenWindow(14, 3, 17, 3, gShell.TextColour, gShell.BarColour);
   } else {
-    OpenWindow(14, 3, 17, 3, 4, 15);
+    OpenWindow(14, 3, 17, 3, kRed, kWhite);
   }
   Screen().Write(IntText(gLogFile.BandChangeCount, 3));
   Screen().TextColor(gShell.PanelColour);
@@ -229,13 +229,13 @@ void DrawSectorMap() {
 }
 
 void DrawScoreFrame() {
-  OpenWindow(56, 2, 80, 12, gShell.PanelColour, gShell.TextColour);
+  OpenWindow(layout::kScorePanel, gShell.PanelColour, gShell.TextColour);
   DrawFrame(1, 1, 24, 11, gShell.TextColour);
   WriteAt(2, 2, "Band  QSOs  Pts Ad.pts");
   for (int b = 1; b <= 6; ++b) WriteAt(2, b + 2, BandLabel[static_cast<std::size_t>(b)]);
   SetColours(gShell.TextColour, gShell.PanelColour);
   WriteAt(2, 9, "Sum: ");
-  OpenWindow(57, 11, 70, 11, 4, gShell.TextColour);
+  OpenWindow(57, 11, 70, 11, kRed, gShell.TextColour);
   Screen().Write("Final score: ");
 }
 
@@ -254,7 +254,7 @@ void DrawScoreValues() {
 
   // Also stores the score for the score table.
   const std::int64_t score = Real48Round(ComputeFinalScore());
-  OpenWindow(69, 11, 78, 11, 4, 15);
+  OpenWindow(69, 11, 78, 11, kRed, kWhite);
   s.Write(IntText(score, 9));
 
   OpenWindow(61, 10, 78, 10, gShell.TextColour, gShell.PanelColour);
@@ -263,7 +263,7 @@ void DrawScoreValues() {
 
 void ShowHelpHint() {
   gKeyer.HelpShown = true;
-  OpenWindow(57, 1, 80, 1, gShell.BarColour, 14);
+  OpenWindow(57, 1, 80, 1, gShell.BarColour, kYellow);
   Screen().Write("PgUp \x18          PgDwn \x19");
   gKeyer.HelpPage = 0;
 }

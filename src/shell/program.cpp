@@ -39,7 +39,7 @@ constexpr unsigned long kMinimumFreeBytes = 140000;
 // and the trainer's stations will be silent.
 void ShowBuiltWithoutSound() {
   if (Sys().speaker->BuiltWithSound()) return;
-  OpenWindow(15, 6, 79, 6, gShell.PanelColour, 14);
+  OpenWindow(15, 6, 79, 6, gShell.PanelColour, kYellow);
   Screen().Write("Built without sound: the sidetone and the trainer are silent");
 }
 }  // namespace
@@ -59,7 +59,7 @@ void CheckFreeMemory() {
   TextScreen& s = Screen();
   OpenWindow(32, 19, 72, 25, gShell.PanelColour, gShell.TextColour);
   s.WriteLn(" Checking free memory...");
-  s.TextColor(15);
+  s.TextColor(kWhite);
   const unsigned long m = static_cast<unsigned long>(Heap().LargestFreeBlock() & 0xFFFFFFFFu);
   if (m < kMinimumFreeBytes) {
     s.WriteLn();
@@ -133,8 +133,8 @@ void PrepareEntry() {
     gQso.ActiveField = 1;
     gQso.CursorPos = 1;
     gQso.CallEdited = true;
-    OpenWindow(40, 21, 48, 21, gShell.TextColour, gShell.PanelColour);
-    OpenWindow(20, 21, 30, 21, gShell.TextColour, gShell.PanelColour);
+    OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
+    OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
   }
   ShowPartialMatches();
   if (Settings().operatingMode == kWritelog && gQso.MinuteText.size() < 2) EnterTime();

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kWhite = 15, kYellow = 14, kLightRed = 12;
 // The frequency and the mode notice sit on the bottom edge of the QSO list
 // frame, below the band label, each padded with the edge's line.
 constexpr int kFrequencyX = 4, kFrequencyWidth = 24;

@@ -16,7 +16,7 @@ void ShowLoadingNotice() {
   SelectWindow(25, 10, 66, 16);
   s.TextColor(gShell.TextColour);
   s.WriteLn("  Reading stations data...");
-  s.TextColor(14);
+  s.TextColor(kYellow);
   s.WriteLn("  Считываются и сортируются позывные"_cp866);
   s.WriteLn("возможных участников  из  \"STNS.LST\"."_cp866);
   s.WriteLn("Вы можете добавить в этот файл любые"_cp866);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kWhite = 15, kYellow = 14;
 
 TrainerSettings& Trainer() { return gTraining.Trainer; }
 

@@ -19,7 +19,6 @@ namespace {
 
 constexpr MonoNs kSecond = 1'000'000'000;
 constexpr MonoNs kTenMinutes = 600 * kSecond;
-constexpr int kBlue = 1, kYellow = 14, kWhite = 15;
 
 struct RunFigures {
   int contacts = 0;
