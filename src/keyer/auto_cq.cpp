@@ -77,7 +77,7 @@ void RunAutoCq() {
   ShowAuto(15);
   ReturnToEntryField();
   while (!gQso.StopFlag) {
-    SendSlot(10);
+    SendSlot(kSlotAutoCq);
     // A request queued during the call (a function key, Ins) ends the
     // automatic CQ and is carried out next, with PTT still on for it; the
     // transmitter is never left on through the pause.

@@ -44,8 +44,8 @@ bool CharacterKey(std::uint8_t c) {
     case '=':
       Send(21);
       if (ContactComplete()) {
-        gShell.LoopRequest = 3;
-        gKeyer.CwState = 8;
+        gShell.LoopRequest = kLogEntryContact;
+        gKeyer.CwState = kCwLoggedNextCaller;
         return false;
       }
       return true;

@@ -37,9 +37,40 @@ inline constexpr int kSidetoneHz = 544;
 inline const std::vector<std::uint8_t> kSpeedKeysWhileSending = {key::kAltF9, key::kAltF10};
 inline const std::vector<std::uint8_t> kAltKeysAfterStop = {key::kAltW, key::kAltX, key::kAltS};
 
+// The message slots: 1..10 the function keys, 11..20 Shift with them, then
+// the slots of the entry line's keys. A request left by a key pressed while
+// a message is sent (QsoData::PendingKey) is the slot it sends, or
+// kRequestEnter; the message file and the tests name the numbers.
+inline constexpr int kSlotCqCall = 1;          // F1
+inline constexpr int kSlotExchange = 2;        // F2
+inline constexpr int kSlotOwnCall = 4;         // F4, S&P
+inline constexpr int kSlotDupe = 8;            // F8
+inline constexpr int kSlotAutoCq = 10;         // F10, the automatic CQ's call
+inline constexpr int kSlotTu = 21;             // "+": the contact closed
+inline constexpr int kSlotMinus = 22;          // "-"
+inline constexpr int kSlotBackslash = 23;      // "\"
+inline constexpr int kSlotComma = 24;          // ",": queued while sending, it does nothing
+inline constexpr int kSlotCallAndReport = 25;  // Ins: the other call and the sent exchange
+inline constexpr int kRequestEnter = 30;       // Enter pressed while sending
+
+// Where the contact being worked stands in the operating styles
+// (KeyerData::CwState). The trainer's station answers the odd states; the
+// tests name the numbers.
+enum CwStateCode : int {
+  kCwIdle = 0,              // nothing waits for an answer
+  kCwCqCalled = 1,          // CQ sent: a caller gives its call
+  kCwCallerHeard = 2,       // the caller gave its call (or asked again)
+  kCwReportSent = 3,        // its call and the exchange sent: it gives its own
+  kCwReportHeard = 4,       // it gave its exchange (or did not copy, S&P)
+  kCwStationCalled = 5,     // S&P: the own call sent to the station
+  kCwStationAnswered = 6,   // it answered with the own call and its exchange
+  kCwClosingSent = 7,       // the exchange or "-" sent: it closes or asks again
+  kCwLoggedNextCaller = 8,  // logged with "+" in a CQ: the next caller comes
+};
+
 struct KeyerData {
-  // Where the contact being worked stands in the operating styles (0..8).
-  int CwState = 0;
+  // A CwStateCode.
+  int CwState = kCwIdle;
   // Calling CQ (true) or search and pounce (false).
   bool CqMode = false;
   // Enter sends the message that fits the contact (VOLA) or only moves

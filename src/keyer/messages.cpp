@@ -40,7 +40,7 @@ std::string TrimRight(std::string_view s) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-void RebuildInsSlot() { Assign(Slot(25), Slot(5) + " " + Slot(2), kMessageLength); }
+void RebuildInsSlot() { Assign(Slot(kSlotCallAndReport), Slot(5) + " " + Slot(kSlotExchange), kMessageLength); }
 
 // One line of Texts.lst: "F" n, anything, ":" text; a leading "S" (Shift)
 // adds 10. Returns the slot (0 when the line is not a message line).
@@ -83,10 +83,10 @@ std::string MessageFileText() {
     label.append(std::to_string(n <= 10 ? n : n - 10)).append(":  ");
     line(label, Slot(n));
   }
-  line(" + : ", Slot(21));
-  line(" - : ", Slot(22));
-  line(" \\ : ", Slot(23));
-  line("Ins = ", Slot(25));
+  line(" + : ", Slot(kSlotTu));
+  line(" - : ", Slot(kSlotMinus));
+  line(" \\ : ", Slot(kSlotBackslash));
+  line("Ins = ", Slot(kSlotCallAndReport));
   const std::string rule(54, '_');
   line(rule, "");
   line("", "");

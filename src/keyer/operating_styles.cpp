@@ -81,6 +81,38 @@ namespace {
 constexpr int kSlowestSimStep = 22;
 
 int& CwState() { return gKeyer.CwState; }
+
+// --- the contact states: each transmission moves the contact on, and the
+// trainer's station answers the state it leaves ---------------------------
+
+// A call for callers (CQ on F1 or F9, F6, and Enter on an empty line in
+// VOLA): a caller gives its call.
+void CqCalled() { CwState() = kCwCqCalled; }
+// S&P: the own call sent to the station (F4, and Enter once a call is typed
+// in VOLA), or the other call and the exchange sent to it.
+void StationCalled() { CwState() = kCwStationCalled; }
+// The other call and the exchange sent to a caller (Ins, Enter in VOLA).
+void ReportSent() { CwState() = kCwReportSent; }
+// F2: the exchange answers the caller heard; sent otherwise, it closes.
+void ExchangeSent() { CwState() = CwState() == kCwCallerHeard ? kCwReportSent : kCwClosingSent; }
+// F2 queued while a message is sent: before S&P it answers a caller, after
+// it it closes.
+void QueuedExchangeSent() { CwState() = CwState() < kCwStationCalled ? kCwReportSent : kCwClosingSent; }
+// F7, a query: the report is asked for again, or the station called again.
+void AskedAgain() { CwState() = CwState() < kCwStationCalled ? kCwReportSent : kCwStationCalled; }
+// "\": the last transmission again, so the answer to it is awaited again.
+void RepeatedLast() {
+  int& s = CwState();
+  if (s == kCwCqCalled || s == kCwCallerHeard) s = kCwCqCalled;
+  if (s == kCwReportSent || s == kCwReportHeard) s = kCwReportSent;
+  if (s == kCwStationCalled || s == kCwStationAnswered) s = kCwStationCalled;
+}
+// The exchange or "-" sent after the station's report: it closes.
+void ClosingSent() { CwState() = kCwClosingSent; }
+// Logged with "+" (or the dupe answered in a CQ): the next caller comes.
+void LoggedForNextCaller() { CwState() = kCwLoggedNextCaller; }
+// F8, the dupe answered in VOLA: nothing waits for an answer.
+void NothingAwaited() { CwState() = kCwIdle; }
 int& ExchangeStep() { return gShell.Pass.ExchangeStep; }
 
 void SlowerSimStation() {
@@ -93,7 +125,7 @@ void SendDupeAnswer() {
     PlayVoiceDupeAnswer();
     return;
   }
-  SendText("@ " + std::string(MessageSlot(8)), true);
+  SendText("@ " + std::string(MessageSlot(kSlotDupe)), true);
 }
 
 // A space and the slot: a request carried out right after the message it
@@ -113,17 +145,17 @@ bool InsSends() {
   return VoiceKeyerOn() && (gQso.DupeFlag ? VoiceDupeReady() : VoiceSlotReady(25));
 }
 
-void LogContact() { gShell.LoopRequest = 3; }
+void LogContact() { gShell.LoopRequest = kLogEntryContact; }
 
 int AfterText(const std::string& text) { return static_cast<int>(text.size()) + 1; }
 
 void ToCallField(int cursor) {
-  gQso.ActiveField = 1;
+  gQso.ActiveField = kCallEntryField;
   gQso.CursorPos = cursor;
 }
 
 void ToExchangeField() {
-  gQso.ActiveField = 2;
+  gQso.ActiveField = kExchangeEntryField;
   gQso.CursorPos = AfterText(gQso.ExchangeField);
 }
 
@@ -151,15 +183,19 @@ void EnterOnCompleteContact(int s) {
       // Not the close yet, though an Enter queued during sending looked
       // like one.
       EndClosing();
-      SendSlot(s == 3 ? 4 : 25);
+      SendSlot(s == 3 ? kSlotOwnCall : kSlotCallAndReport);
       // Call and exchange sent (s = 7) is the state Ins leaves: the other
       // station's exchange is awaited, which the trainer answers.
-      CwState() = s == 3 ? 5 : 3;
+      if (s == 3) {
+        StationCalled();
+      } else {
+        ReportSent();
+      }
     } else {
       BeginClosing(false);
       closes = true;
-      SendSlot(s == 3 ? 2 : 21);
-      if (s == 3) CwState() = 7;
+      SendSlot(s == 3 ? kSlotExchange : kSlotTu);
+      if (s == 3) ClosingSent();
     }
     step = before + 1;
   } else {
@@ -168,7 +204,7 @@ void EnterOnCompleteContact(int s) {
   // A message cut off with Esc does not log the contact.
   if (EntryContentCode() == s && step > 1 && !(closes && gQso.StopFlag)) {
     LogContact();
-    if (s == 7) CwState() = 8;
+    if (s == 7) LoggedForNextCaller();
   }
   if (closes) EndClosing();
 }
@@ -176,37 +212,36 @@ void EnterOnCompleteContact(int s) {
 }  // namespace
 
 void FunctionKeyAction(int n) {
-  int& cw = CwState();
   switch (n) {
     case 1:
     case 9:
       SetCqMode(true);
       SendSlot(n);
-      cw = 1;
+      CqCalled();
       break;
-    case 2:
-      cw = cw == 2 ? 3 : 7;
-      SendSlot(2);
+    case kSlotExchange:
+      ExchangeSent();
+      SendSlot(kSlotExchange);
       break;
-    case 4:
+    case kSlotOwnCall:
       ExchangeStep() = 1;
       SetCqMode(false);
-      cw = 5;
-      SendSlot(4);
+      StationCalled();
+      SendSlot(kSlotOwnCall);
       break;
     case 6:
-      cw = 1;
+      CqCalled();
       SlowerSimStation();
       SendSlot(6);
       break;
     case 7:
-      cw = cw < 5 ? 3 : 5;
+      AskedAgain();
       SlowerSimStation();
       SendSlot(7);
       break;
-    case 8:
-      cw = 0;
-      SendSlot(8);
+    case kSlotDupe:
+      NothingAwaited();
+      SendSlot(kSlotDupe);
       break;
     default:
       SendSlot(n);
@@ -218,11 +253,11 @@ void InsAction() {
   if (InsSends()) {
     if (gQso.DupeFlag) {
       SendDupeAnswer();
-      CwState() = 8;
+      LoggedForNextCaller();
     } else {
-      SendSlot(25);
+      SendSlot(kSlotCallAndReport);
       ++ExchangeStep();
-      CwState() = 3;
+      ReportSent();
     }
   }
   if (gQso.CallField.size() > 2) {
@@ -246,9 +281,9 @@ void EnterKey() {
       break;
     case 1:
       if (vola) {
-        SendSlot(4);
+        SendSlot(kSlotOwnCall);
         ++step;
-        CwState() = 5;
+        StationCalled();
       }
       MoveFromField(field);
       break;
@@ -261,29 +296,29 @@ void EnterKey() {
       break;
     case 4:
       if (vola) {
-        SendSlot(1);
+        SendSlot(kSlotCqCall);
         step = 0;
-        CwState() = 1;
+        CqCalled();
       }
       break;
     case 5:
       if (vola) {
         if (gQso.DupeFlag) {
           SendDupeAnswer();
-          CwState() = 0;
+          NothingAwaited();
         } else {
-          SendSlot(25);
+          SendSlot(kSlotCallAndReport);
           ++step;
-          CwState() = 3;
+          ReportSent();
         }
       }
       MoveFromField(field);
       break;
     case 6:
       if (vola) {
-        SendSlot(25);
+        SendSlot(kSlotCallAndReport);
         ++step;
-        CwState() = 5;
+        StationCalled();
       }
       ToCallField(AfterText(gQso.CallField));
       break;
@@ -300,31 +335,28 @@ void EnterKey() {
 
 void PlusKey() {
   BeginClosing(false);
-  if (CwMode() || VoiceKeyerOn()) SendSlot(21);
+  if (CwMode() || VoiceKeyerOn()) SendSlot(kSlotTu);
   if (ContactComplete()) {
     LogContact();
-    CwState() = 8;
+    LoggedForNextCaller();
   }
   EndClosing();
 }
 
 void MinusKey() {
   BeginClosing(false);
-  SendSlot(22);
+  SendSlot(kSlotMinus);
   if (ContactComplete()) {
     LogContact();
     SetCqMode(false);
   }
-  CwState() = 7;
+  ClosingSent();
   EndClosing();
 }
 
 void BackslashKey() {
-  SendSlot(23);
-  int& s = CwState();
-  if (s == 1 || s == 2) s = 1;
-  if (s == 3 || s == 4) s = 3;
-  if (s == 5 || s == 6) s = 5;
+  SendSlot(kSlotBackslash);
+  RepeatedLast();
   SlowerSimStation();
 }
 
@@ -452,7 +484,7 @@ void ClearEntryWhileSending() {
 
 void SendingExtendedKey(std::uint8_t scan) {
   if (HoldKey(true, scan)) return;
-  std::string& text = gQso.ActiveField == 1 ? gQso.CallField : gQso.ExchangeField;
+  std::string& text = gQso.ActiveField == kCallEntryField ? gQso.CallField : gQso.ExchangeField;
   const std::uint8_t request = gQso.PendingKey;
   if (scan == key::kAltW) {
     ClearEntryWhileSending();
@@ -461,7 +493,7 @@ void SendingExtendedKey(std::uint8_t scan) {
   } else if (scan >= key::ShiftF(1) && scan <= key::ShiftF(10)) {
     gQso.PendingKey = static_cast<std::uint8_t>(scan - key::ShiftF(1) + 11);
   } else if (scan == key::kDown || scan == key::kIns) {
-    gQso.PendingKey = 25;
+    gQso.PendingKey = kSlotCallAndReport;
   } else if (scan == key::kHome) {
     gQso.CursorPos = 1;
   } else if (scan == key::kLeft) {
@@ -472,7 +504,7 @@ void SendingExtendedKey(std::uint8_t scan) {
     gQso.CursorPos = AfterText(text);
   } else if (scan == key::kDel) {
     if (gQso.CursorPos >= 1 && gQso.CursorPos < AfterText(text)) text.erase(static_cast<std::size_t>(gQso.CursorPos - 1), 1);
-    if (gQso.ActiveField == 1) {
+    if (gQso.ActiveField == kCallEntryField) {
       DrawCallField();
       gQso.CallChanged = true;
       gQso.CallEdited = true;
@@ -506,25 +538,25 @@ void ProcessPendingSends() {
         ClockTick();
         const int r = gQso.PendingKey;
         gQso.PendingKey = 0;
-        if (voice && r != 21 && r != 25 && r != 30 && !VoiceSlotReady(r)) {
+        if (voice && r != kSlotTu && r != kSlotCallAndReport && r != kRequestEnter && !VoiceSlotReady(r)) {
           // A key without its recording does nothing.
         } else if (r >= 1 && r <= 20) {
           if (r == 1 || r == 9) SetCqMode(true);
-          if (r == 2) CwState() = CwState() < 5 ? 3 : 7;
-          if (r == 4) SetCqMode(false);
+          if (r == kSlotExchange) QueuedExchangeSent();
+          if (r == kSlotOwnCall) SetCqMode(false);
           SendQueuedSlot(r);
-        } else if (r == 21 || r == 22) {
+        } else if (r == kSlotTu || r == kSlotMinus) {
           BeginClosing(false);
           SendQueuedSlot(r);
           if (ContactComplete()) {
             LogContact();
             // Logged as "+" logs: in training the next caller comes.
-            if (r == 21) CwState() = 8;
+            if (r == kSlotTu) LoggedForNextCaller();
           }
           EndClosing();
-        } else if (r == 25) {
+        } else if (r == kSlotCallAndReport) {
           InsAction();
-        } else if (r == 30) {
+        } else if (r == kRequestEnter) {
           EnterKey();
         }
         // 24 (the double quote or "," during sending) has no action.
@@ -533,12 +565,12 @@ void ProcessPendingSends() {
       // refused) must not leave the transmitter on.
       ReleasePtt();
       SetSendingMark(false);
-      if (gShell.LoopRequest > 0) return;
+      if (gShell.LoopRequest != kKeepReadingKeys) return;
     }
     // A key pressed during the sending that waited for its end is carried
     // out by the entry line now, before the trainer's station answers.
     if (!gKeyer.WaitingKeys.empty()) return;
-    if (Settings().operatingMode == kTraining && CwState() > 0) {
+    if (Settings().operatingMode == kTraining && CwState() != kCwIdle) {
       SimReply();
       if (CwMode() && gQso.PendingKey != 0) continue;
     }

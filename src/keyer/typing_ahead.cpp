@@ -30,8 +30,8 @@ bool EditsEntryLine(bool extended, std::uint8_t code) {
 
 bool IsClosingRequest(std::uint8_t request) {
   // "-" closes nothing in a phone run.
-  if (request == 21 || (request == 22 && CwMode())) return true;
-  return request == 30 && gKeyer.VolaStyle && CwMode() && FieldsComplete();
+  if (request == kSlotTu || (request == kSlotMinus && CwMode())) return true;
+  return request == kRequestEnter && gKeyer.VolaStyle && CwMode() && FieldsComplete();
 }
 
 void BeginClosing(bool queued) {
@@ -48,7 +48,7 @@ void EndClosing() {
   // A close that logged the contact lasts until the contact is written: the
   // trainer's station still answers meanwhile, and the next key of the entry
   // line ends it.
-  if (gShell.LoopRequest == 3) return;
+  if (gShell.LoopRequest == kLogEntryContact) return;
   gQso.ContactClosing = false;
   gQso.ClosingQueued = false;
 }

@@ -68,7 +68,7 @@ bool PttLine() { return gKeyer.PortOpen || gKeyer.RigPtt; }
 // Whether a request left during a message will play at once, so that PTT
 // stays on for it.
 bool RequestSpeaks(int r) {
-  if ((r >= 1 && r <= 21) || r == 25) return VoiceSlotReady(r);
+  if ((r >= 1 && r <= kSlotTu) || r == kSlotCallAndReport) return VoiceSlotReady(r);
   return false;
 }
 
@@ -115,7 +115,7 @@ void PlayClips(std::vector<SoundClip> clips) {
 bool VoiceKeyerOn() { return !CwMode() && LiveMode(); }
 
 bool VoiceSlotReady(int slot) {
-  if (slot == 25) return Speakable(OtherCall()) && Speakable(SentExchange());
+  if (slot == kSlotCallAndReport) return Speakable(OtherCall()) && Speakable(SentExchange());
   const std::string name = VoiceFileName(slot);
   return !name.empty() && Sys().files->Exists(name);
 }
@@ -159,7 +159,7 @@ std::optional<std::vector<SoundClip>> SpokenText(std::string_view text) {
 
 void PlayVoiceSlot(int slot) {
   if (!VoiceSlotReady(slot)) return;
-  if (slot == 25) {
+  if (slot == kSlotCallAndReport) {
     if (auto clips = SpokenText(OtherCall() + " " + SentExchange())) PlayClips(std::move(*clips));
     return;
   }

@@ -25,7 +25,7 @@ constexpr std::size_t kCallLength = 10;
 constexpr std::size_t kExchangeLength = 8;
 
 bool Writelog() { return Settings().operatingMode == kWritelog; }
-bool InCallField() { return gQso.ActiveField == 1; }
+bool InCallField() { return gQso.ActiveField == kCallEntryField; }
 std::string& ActiveText() { return InCallField() ? gQso.CallField : gQso.ExchangeField; }
 int AfterText(const std::string& text) { return static_cast<int>(text.size()) + 1; }
 
@@ -44,7 +44,7 @@ void DeleteAt(std::string& text, int pos) {
 }
 
 void ToCallFieldEnd() {
-  gQso.ActiveField = 1;
+  gQso.ActiveField = kCallEntryField;
   gQso.CursorPos = AfterText(gQso.CallField);
   ReturnToEntryField();
 }
@@ -80,8 +80,8 @@ bool TimeEditorKey(std::uint8_t scan) {
   switch (scan) {
     case key::kAltE:
     case key::kUp:
-      gShell.LogRequest = 2;
-      gShell.LoopRequest = 1;
+      gShell.LogRequest = kOpenLogEditor;
+      gShell.LoopRequest = kLeaveKeyLoop;
       return true;
     case key::kAltH:
       if (gKeyer.HelpShown) {
@@ -329,7 +329,7 @@ void NextField() {
   }
   // The station's last locator is offered once after each change of call.
   if (gQso.CallEdited && gQso.PrefillExchange > " ") gQso.ExchangeField = gQso.PrefillExchange;
-  gQso.ActiveField = 2;
+  gQso.ActiveField = kExchangeEntryField;
   if (gQso.CallEdited) {
     gQso.CursorPos = 1;
     gQso.CallEdited = false;
@@ -348,10 +348,10 @@ void NextFieldWithCompletion() {
   NextField();
 }
 
-void RequestEnter() { gQso.PendingKey = 30; }
-void RequestPlus() { gQso.PendingKey = 21; }
-void RequestMinus() { gQso.PendingKey = 22; }
-void RequestComma() { gQso.PendingKey = 24; }
+void RequestEnter() { gQso.PendingKey = kRequestEnter; }
+void RequestPlus() { gQso.PendingKey = kSlotTu; }
+void RequestMinus() { gQso.PendingKey = kSlotMinus; }
+void RequestComma() { gQso.PendingKey = kSlotComma; }
 void RequestBackslash() { gQso.PendingKey = 13; }
 
 void ToggleSidetone() {
@@ -450,19 +450,19 @@ void LogWithoutSending() {
   switch (EntryContentCode()) {
     case 1:
     case 5:
-      gQso.ActiveField = 2;
+      gQso.ActiveField = kExchangeEntryField;
       gQso.CursorPos = AfterText(gQso.ExchangeField);
       break;
     case 2:
     case 6:
-      gQso.ActiveField = 1;
+      gQso.ActiveField = kCallEntryField;
       gQso.CursorPos = AfterText(gQso.CallField);
       break;
     case 3:
     case 7:
       if (ValidateCall()) {
         const int s = EntryContentCode();
-        if (s == 3 || s == 7) gShell.LoopRequest = 3;
+        if (s == 3 || s == 7) gShell.LoopRequest = kLogEntryContact;
       }
       break;
     default:
@@ -492,7 +492,7 @@ void EnterTime() {
   DrawHour();
 
   TimeStep step = TimeStep::kMinute;
-  while (step != TimeStep::kDone && gShell.LoopRequest == 0)
+  while (step != TimeStep::kDone && gShell.LoopRequest == kKeepReadingKeys)
     step = step == TimeStep::kMinute ? EditMinute() : EditHour();
 
   // An hour left unfinished for the log editor still gets two digits, so
@@ -513,7 +513,7 @@ void EnterTime() {
   }
   gShell.LastHourText = gQso.HourText;
   gShell.ClockMinuteSeen = gQso.MinuteValue;
-  if (gShell.LogRequest != 2) gShell.LastMinuteText = gQso.MinuteText;
+  if (gShell.LogRequest != kOpenLogEditor) gShell.LastMinuteText = gQso.MinuteText;
   // A call typed before the time was changed: a new day or a band stepped
   // in the time entry may have ended its dupe.
   if (!gQso.CallField.empty()) ShowPartialMatches();

@@ -409,7 +409,7 @@ void EditLog() {
   OpenWindow(3, kListTop, 3, kListTop + kBottomRow, gShell.TextColour, gShell.BarColour);
   LogEditor e;
   // The same character of the same field as in the entry line.
-  e.col = gQso.ActiveField == 1 ? gQso.CursorPos + 16 : gQso.CursorPos + 36;
+  e.col = gQso.ActiveField == kCallEntryField ? gQso.CursorPos + 16 : gQso.CursorPos + 36;
   e.top = gQso.QsoCount - kBottomRow;
   e.row = kBottomRow;
   bool refused = false;

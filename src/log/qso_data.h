@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The field of the entry line the cursor is in (QsoData::ActiveField); the
+// tests name the numbers.
+enum EntryField : int { kCallEntryField = 1, kExchangeEntryField = 2 };
+
 struct QsoData {
   // Record texts of 49 characters in fixed columns, oldest first. QsoLog[0]
   // is contact number 1; QsoCount equals its size.
@@ -24,7 +28,7 @@ struct QsoData {
   std::string ExchangeField;    // up to 8
   std::string CompletionCall;   // up to 10
   std::string PrefillExchange;  // up to 8
-  int ActiveField = 1;          // 1 call, 2 exchange
+  int ActiveField = kCallEntryField;  // an EntryField
   int CursorPos = 1;            // 1-based
   std::string HourText = "00", MinuteText = "00", SecondText = "00";
   int HourValue = 0, MinuteValue = 0, SecondValue = 0;

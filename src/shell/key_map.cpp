@@ -46,7 +46,7 @@ void DoLogWithoutSending(std::uint8_t) { LogWithoutSending(); }
 
 void DoStepBand(std::uint8_t code) {
   StepBand(code == key::kAltV || code == key::kAltF1 ? 1 : 2);
-  gShell.LoopRequest = 1;
+  gShell.LoopRequest = kLeaveKeyLoop;
 }
 
 void DoEnterTime(std::uint8_t) { EnterTime(); }
@@ -59,23 +59,23 @@ void DoEditMessages(std::uint8_t) {
   ShowPartialMatches();
 }
 
-void ClearQso(std::uint8_t) { gShell.LoopRequest = 2; }
+void ClearQso(std::uint8_t) { gShell.LoopRequest = kClearEntry; }
 
 void OpenLogEditor(std::uint8_t) {
-  gShell.LogRequest = 2;
-  gShell.LoopRequest = 1;
+  gShell.LogRequest = kOpenLogEditor;
+  gShell.LoopRequest = kLeaveKeyLoop;
 }
 
 void DoDeleteLastQso(std::uint8_t) {
   DeleteLastQso();
-  gShell.LogRequest = 1;
-  gShell.LoopRequest = 1;
+  gShell.LogRequest = kLogResized;
+  gShell.LoopRequest = kLeaveKeyLoop;
 }
 
 void DoUndeleteQso(std::uint8_t) {
   UndeleteQso();
-  gShell.LogRequest = 1;
-  gShell.LoopRequest = 1;
+  gShell.LogRequest = kLogResized;
+  gShell.LoopRequest = kLeaveKeyLoop;
 }
 
 void DoShowCallHistory(std::uint8_t) { ShowCallHistory(); }
@@ -101,7 +101,7 @@ void DoEnterKey(std::uint8_t) { EnterKey(); }
 void DoPlusKey(std::uint8_t) { PlusKey(); }
 void DoMinusKey(std::uint8_t) { MinusKey(); }
 void DoBackslashKey(std::uint8_t) { BackslashKey(); }
-void SendSlot24(std::uint8_t) { SendSlot(24); }
+void SendSlot24(std::uint8_t) { SendSlot(kSlotComma); }
 void SendQuote(std::uint8_t) { QuoteKey(); }
 void DoToggleHalfBaud(std::uint8_t) { ToggleHalfBaud(); }
 
@@ -257,7 +257,7 @@ bool KeyConditionHolds(KeyCondition condition, std::uint8_t code) {
     case C::kCwNotWritelog: return CwMode() && Settings().operatingMode != kWritelog;
     case C::kLiveCw: return CwMode() && LiveMode();
     case C::kCwVola: return CwMode() && gKeyer.VolaStyle;
-    case C::kLiveCwSlot10: return CwMode() && LiveMode() && !MessageSlot(10).empty();
+    case C::kLiveCwSlot10: return CwMode() && LiveMode() && !MessageSlot(kSlotAutoCq).empty();
     case C::kLogNotEmpty: return gQso.QsoCount > 0;
     case C::kHelpShown: return gKeyer.HelpShown;
     case C::kTraining: return Settings().operatingMode == kTraining;
@@ -381,7 +381,7 @@ void HandleKey() {
   if (LiveMode()) {
     gQso.CallChanged = false;
     ProcessPendingSends();
-    if (gShell.LoopRequest != 0) return;
+    if (gShell.LoopRequest != kKeepReadingKeys) return;
     // A queued close that logged nothing (cut off with Esc, or replaced)
     // leaves its held keys: they go before the next key read.
     if (ReplayHeldKey()) return;

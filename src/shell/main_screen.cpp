@@ -58,7 +58,7 @@ void DrawRateBar(int slot, int rate, int colour) {
 }  // namespace
 
 void PlaceEntryCursor() {
-  if (gQso.ActiveField == 1) {
+  if (gQso.ActiveField == kCallEntryField) {
     SelectWindow(layout::kCallField);
   } else {
     SelectWindow(layout::kExchangeField);

@@ -112,10 +112,10 @@ void StartUp() {
 
 void PrepareEntry() {
   const std::uint8_t r = gShell.LoopRequest;
-  gShell.LoopRequest = 0;
+  gShell.LoopRequest = kKeepReadingKeys;
   gShell.Pass.ExchangeStep = 0;
-  if (r == 3 || gShell.LogRequest > 0) {
-    if (gShell.LogRequest == 0) {
+  if (r == kLogEntryContact || gShell.LogRequest != kLogAsItWas) {
+    if (gShell.LogRequest == kLogAsItWas) {
       StepSerial(+1, true);
     } else {
       DrawSectorMap();
@@ -123,14 +123,15 @@ void PrepareEntry() {
     if (!gKeyer.HelpShown) DrawScoreValues();
     ShowQsoList();
   }
-  gShell.LogRequest = 0;
-  if (r > 1) {
+  gShell.LogRequest = kLogAsItWas;
+  if (r == kClearEntry || r == kLogEntryContact) {
     gQso.CallField.clear();
     gQso.ExchangeField.clear();
     gShell.Pass.SimStation.call.clear();
-    gKeyer.CwState = gKeyer.CwState == 8 ? 1 : 0;
+    // A "+" that logged brings the next caller, as a CQ would.
+    gKeyer.CwState = gKeyer.CwState == kCwLoggedNextCaller ? kCwCqCalled : kCwIdle;
     if (Settings().operatingMode == kWritelog) gQso.MinuteText.clear();
-    gQso.ActiveField = 1;
+    gQso.ActiveField = kCallEntryField;
     gQso.CursorPos = 1;
     gQso.CallEdited = true;
     OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
@@ -142,12 +143,12 @@ void PrepareEntry() {
 
 void MainLoopPass() {
   PrepareEntry();
-  while (gShell.LoopRequest == 0) HandleKey();
-  if (gShell.LogRequest == 2 && gQso.QsoCount > 0) {
+  while (gShell.LoopRequest == kKeepReadingKeys) HandleKey();
+  if (gShell.LogRequest == kOpenLogEditor && gQso.QsoCount > 0) {
     gShell.ScreenRefresh = true;
     EditLog();
   }
-  if (gShell.LoopRequest == 3) {
+  if (gShell.LoopRequest == kLogEntryContact) {
     gShell.LastCall = gQso.CallField;
     gShell.LastSentExchange = Settings().sentExchange;
     OpenLogForAppend();
@@ -166,7 +167,7 @@ void RunProgram() {
     EditDate(true);
     gQso.SecondText = "00";
   }
-  gShell.LoopRequest = 3;
+  gShell.LoopRequest = kLogEntryContact;
   gShell.MinuteCounts.fill(0);
   gShell.PreviousTenMinuteSlot = 0;
   for (;;) MainLoopPass();

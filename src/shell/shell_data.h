@@ -33,12 +33,26 @@ struct RigFollow {
   std::string shownFrequency, shownNotice;
 };
 
+// What a key handler asks of the main loop (ShellData::LoopRequest); the
+// tests name the numbers.
+enum LoopRequestCode : std::uint8_t {
+  kKeepReadingKeys = 0,
+  kLeaveKeyLoop = 1,    // leave the key loop without logging
+  kClearEntry = 2,      // clear the entry line
+  kLogEntryContact = 3  // log the contact in the entry line
+};
+// What the key loop asks of the log (ShellData::LogRequest).
+enum LogRequestCode : std::uint8_t {
+  kLogAsItWas = 0,
+  kLogResized = 1,    // the log was shortened or lengthened
+  kOpenLogEditor = 2
+};
+
 struct ShellData {
-  // 0 keep reading keys; 1 leave the key loop without logging; 2 clear the
-  // entry; 3 log the contact in the entry line.
-  std::uint8_t LoopRequest = 0;
-  // 0 none; 1 the log was shortened or lengthened; 2 open the log editor.
-  std::uint8_t LogRequest = 0;
+  // A LoopRequestCode.
+  std::uint8_t LoopRequest = kKeepReadingKeys;
+  // A LogRequestCode.
+  std::uint8_t LogRequest = kLogAsItWas;
   bool ScreenRefresh = true;
 
   std::string TodayDate;            // up to 10: YYYY-MM-DD

@@ -146,7 +146,7 @@ void WorkedAnswers(std::vector<Transmission>& out) {
   const int before = gKeyer.CwState;
   std::string text = NextSimAnswer(gKeyer.CwState, Worked());
   if (text.empty()) return;
-  if (before == 1 && Worked().callsTwice) text += " " + Worked().call;
+  if (before == kCwCqCalled && Worked().callsTwice) text += " " + Worked().call;
   out.push_back(WorkedSays(std::move(text)));
 }
 
@@ -186,7 +186,7 @@ void PileCalls(std::vector<Transmission>& out) {
     out.push_back({st, st.speedStep, CallText(st), Draw(kDelaySteps) * kDelayStep});
     --st.patience;
   }
-  if (!out.empty()) gKeyer.CwState = 2;
+  if (!out.empty()) gKeyer.CwState = kCwCallerHeard;
 }
 
 std::string Trimmed(std::string s) {
@@ -203,7 +203,7 @@ void Corrects(std::vector<Transmission>& out, bool withExchange) {
   if (withExchange) {
     text += " " + w.replyExchange;
     w.askedRepeat = false;
-    gKeyer.CwState = 4;
+    gKeyer.CwState = kCwReportHeard;
     out.push_back(WorkedSays(std::move(text)));
     return;
   }
@@ -256,7 +256,7 @@ void Pick(std::vector<Transmission>& out, bool withExchange) {
     Unpick();
     for (const SimStationRecord& st : pile)
       if (CallMatches(sent, st.call)) out.push_back({st, st.speedStep, CallText(st), Draw(kDelaySteps) * kDelayStep});
-    gKeyer.CwState = 2;
+    gKeyer.CwState = kCwCallerHeard;
     return;
   }
   // Nobody fits. The station being worked takes it for itself; without one
@@ -389,17 +389,17 @@ void BandReply() {
   if (!CwMode()) return;
   std::vector<Transmission> out;
   switch (cwState) {
-    case 1:
+    case kCwCqCalled:
       if (Working()) WorkedAnswers(out);
       else PileCalls(out);
       break;
-    case 2:
+    case kCwCallerHeard:
       // The call alone (F5 and the like) after the callers called.
       if (sent && !Trimmed(gQso.CallField).empty()) Pick(out, false);
       break;
-    case 3: Pick(out, true); break;
-    case 5:
-    case 7:
+    case kCwReportSent: Pick(out, true); break;
+    case kCwStationCalled:
+    case kCwClosingSent:
       if (Working() || CreateWorked()) WorkedAnswers(out);
       break;
     default: break;

@@ -84,37 +84,37 @@ bool EndsWithExchange(const std::string& answer, const std::string& exchange) {
 std::string Answer(int& cwState, SimStationRecord& sim, int k) {
   const ContestSettings& st = Settings();
   switch (cwState) {
-    case 1:
-      cwState = 2;
+    case kCwCqCalled:
+      cwState = kCwCallerHeard;
       return k <= 2 ? "DE " + sim.call : sim.call;
-    case 3:
-      cwState = 4;
+    case kCwReportSent:
+      cwState = kCwReportHeard;
       sim.askedRepeat = k >= 14;
       switch (k) {
         case 0: return "NR " + sim.replyExchange;
         case 1: return "UR " + sim.replyExchange;
         case 2: return "TU " + sim.replyExchange;
         case 3: return "CFM " + sim.replyExchange;
-        case 14: cwState = 2; return "?";
-        case 15: cwState = 2; return "NR ?";
+        case 14: cwState = kCwCallerHeard; return "?";
+        case 15: cwState = kCwCallerHeard; return "NR ?";
         default: return sim.replyExchange;
       }
-    case 5:
+    case kCwStationCalled:
       if (k == 0) {
         // It did not copy the operator.
-        cwState = 4;
+        cwState = kCwReportHeard;
         return "QRZ? " + sim.call;
       }
-      cwState = 6;
+      cwState = kCwStationAnswered;
       sim.askedRepeat = false;
       return st.ownCall + " " + sim.replyExchange;
-    case 7: {
+    case kCwClosingSent: {
       const std::string text = WithCall(kClosings[static_cast<std::size_t>(k)], sim.call);
       sim.askedRepeat = k <= 1;
       if (k <= 1) {
-        cwState = 6;
+        cwState = kCwStationAnswered;
       } else {
-        cwState = 0;
+        cwState = kCwIdle;
         sim.finished = true;
       }
       return text;
@@ -183,7 +183,9 @@ void SimReply() {
     BandReply();
     return;
   }
-  if (!CwMode() || (cwState != 1 && cwState != 3 && cwState != 5 && cwState != 7)) return;
+  if (!CwMode() || (cwState != kCwCqCalled && cwState != kCwReportSent && cwState != kCwStationCalled &&
+                    cwState != kCwClosingSent))
+    return;
   SimStationRecord& sim = Station();
   if (sim.call.empty() || sim.finished) {
     if (Draw(15) == kSilentDraw) return;
@@ -236,7 +238,7 @@ void EndSimStation() {
   Station().call.clear();
   // Nothing is pending; a message still being sent that wants an answer
   // (a CQ) sets its state when it ends.
-  gKeyer.CwState = 0;
+  gKeyer.CwState = kCwIdle;
   if (gTraining.Answering) StopAnswer();
 }
 
