@@ -21,8 +21,6 @@ namespace {
 constexpr std::size_t kDateLength = 10;
 constexpr MonoNs kStatusNoteNs = 2000 * kNsPerMs;
 
-bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-
 // The status line under a closed panel: empty, or the half-baud notice where
 // the "*" key shows it and clears it.
 void ClearStatusLine(int x1) {
@@ -91,7 +89,7 @@ void EditDate(bool atStartUp) {
           break;
         default: LineCursorKey(scan, text, cursor); break;
       }
-    } else if (IsDigit(c)) {
+    } else if (IsDecimalDigit(c)) {
       // Digits go only where the year, the month and the day stand.
       if ((cursor >= 1 && cursor <= 4) || cursor == 6 || cursor == 7 || cursor == 9 || cursor == 10) {
         text.insert(cursor - 1, 1, static_cast<char>(c));
@@ -148,7 +146,7 @@ void EditSpeed() {
         case key::kAltS: done = true; break;
         default: break;
       }
-    } else if (IsDigit(c)) {
+    } else if (IsDecimalDigit(c)) {
       if (cursor <= 2) {
         text.insert(std::min(cursor - 1, text.size()), 1, static_cast<char>(c));
         if (text.size() > 2) text.resize(2);
@@ -229,7 +227,7 @@ void EditPttDelay() {
           break;
         default: LineCursorKey(scan, text, cursor); break;
       }
-    } else if (IsDigit(c)) {
+    } else if (IsDecimalDigit(c)) {
       if (cursor < 5) {
         text.insert(std::min(cursor - 1, text.size()), 1, static_cast<char>(c));
         if (text.size() > 3) text.resize(3);

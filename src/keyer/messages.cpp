@@ -8,20 +8,20 @@
 
 #include "keyer/keyer_data.h"
 #include "keyer/morse_engine.h"
-#include "keyer/voice_keyer.h"
 #include "keyer/operating_styles.h"
 #include "keyer/text_keying.h"
+#include "keyer/voice_keyer.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "platform/file_replace.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/text_lines.h"
+#include "platform/text_util.h"
 #include "scoring/score_table.h"
+#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
-#include "shell/text_lines.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 
 namespace {
 
@@ -38,8 +38,6 @@ std::string TrimRight(std::string_view s) {
   return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 void RebuildInsSlot() { Assign(Slot(kSlotCallAndReport), Slot(5) + " " + Slot(kSlotExchange), kMessageLength); }
 
 // One line of Texts.lst: "F" n, anything, ":" text; a leading "S" (Shift)
@@ -50,7 +48,7 @@ int ParseMessageLine(const std::string& line, std::string* text) {
   if (f == std::string::npos || colon == std::string::npos || colon <= f) return 0;
   std::size_t stop = f + 1;
   int n = 0, digits = 0;
-  while (stop < colon && IsDigit(line[stop])) {
+  while (stop < colon && IsDecimalDigit(line[stop])) {
     if (digits++ < 2) n = n * 10 + (line[stop] - '0');
     ++stop;
   }
@@ -256,7 +254,7 @@ std::string CutExchange() {
       c = st.cutOne;
     } else if (c == '9') {
       c = st.cutNine;
-    } else if (c >= 'A' && c <= 'Z' && !out.empty() && IsDigit(out.back())) {
+    } else if (IsCapitalLatin(c) && !out.empty() && IsDecimalDigit(out.back())) {
       // A pause between the number and the locator.
       out += '%';
     }

@@ -7,18 +7,18 @@
 #include "keyer/keyer_panels.h"
 #include "keyer/messages.h"
 #include "keyer/morse_engine.h"
-#include "keyer/voice_keyer.h"
 #include "keyer/typing_ahead.h"
+#include "keyer/voice_keyer.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
+#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/key_map.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
-#include "shell/text_toolkit.h"
-#include "shell/text_util.h"
 #include "training/simulator.h"
 #include "training/trainer_settings.h"
 
@@ -380,13 +380,7 @@ void HandleSendingKey() {
       ToggleHalfBaud();
       return;
     }
-    const auto up = static_cast<std::uint8_t>(UpCase(static_cast<char>(c)));
-    // Typed ahead while a contact is closed: for the next one.
-    if (HoldKey(false, up)) return;
-    gQso.LastKey = up;
-    const std::uint8_t request = gQso.PendingKey;
-    SendingCharacterKey(up);
-    NoteSendingKey(false, up, request);
+    if (!TakeCharacterWhileSounding(c)) return;
     // Any character ends the automatic CQ.
     if (gKeyer.AutoCqRunning) gQso.StopFlag = true;
     ReturnToEntryField();
@@ -410,6 +404,17 @@ void NoteSendingKey(bool extended, std::uint8_t code, std::uint8_t before) {
   NoteRequestChange(before);
   if (gQso.PendingKey != 0 && gQso.PendingKey != before) gKeyer.RequestKeyName = KeyName(extended, code);
   ShowSendingMark();
+}
+
+std::optional<std::uint8_t> TakeCharacterWhileSounding(std::uint8_t c) {
+  const auto up = static_cast<std::uint8_t>(UpCase(static_cast<char>(c)));
+  // Typed ahead while a contact is closed: for the next one.
+  if (HoldKey(false, up)) return std::nullopt;
+  gQso.LastKey = up;
+  const std::uint8_t request = gQso.PendingKey;
+  SendingCharacterKey(up);
+  NoteSendingKey(false, up, request);
+  return up;
 }
 
 bool KeepKeyForAfterSending(bool extended, std::uint8_t code) {
@@ -582,16 +587,14 @@ void ProcessPendingSends() {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The serial number a typed work text stands for: its digits before the
 // first letter (all of them when there is no letter), at most 9999.
 int SerialOfWorkText(const std::string& w) {
   std::size_t end = 0;
-  while (end < w.size() && !(w[end] >= 'A' && w[end] <= 'Z')) ++end;
+  while (end < w.size() && !IsCapitalLatin(w[end])) ++end;
   int value = 0;
   for (std::size_t i = 0; i < end; ++i) {
-    if (IsDigit(w[i])) value = std::min(value * 10 + (w[i] - '0'), kMaxSerial);
+    if (IsDecimalDigit(w[i])) value = std::min(value * 10 + (w[i] - '0'), kMaxSerial);
   }
   return value;
 }
@@ -610,7 +613,7 @@ void EditSerial() {
     std::uint8_t scan = 0;
     if (c == 0) scan = ReadKey();
     bool finish = false;
-    if (IsDigit(static_cast<char>(c)) && cursor <= 3) {
+    if (IsDecimalDigit(static_cast<char>(c)) && cursor <= 3) {
       if (cursor <= w.size()) {
         w[cursor - 1] = static_cast<char>(c);
       } else if (w.size() < kSentLength) {
@@ -618,7 +621,7 @@ void EditSerial() {
         w.insert(cursor - 1, 1, static_cast<char>(c));
       }
       ++cursor;
-    } else if (IsDigit(static_cast<char>(c)) && cursor == 4) {
+    } else if (IsDecimalDigit(static_cast<char>(c)) && cursor == 4) {
       if (w.find(' ') != std::string::npos) {
         w.insert(3, 1, static_cast<char>(c));
         // The space made room: the text keeps its eight characters.
@@ -645,7 +648,7 @@ void EditSerial() {
           if (cursor <= w.size()) ++cursor;
           break;
         case key::kDel:
-          if (cursor <= w.size() && IsDigit(w[cursor - 1])) w.erase(cursor - 1, 1);
+          if (cursor <= w.size() && IsDecimalDigit(w[cursor - 1])) w.erase(cursor - 1, 1);
           break;
         case key::kAltX:
         case key::kIns:

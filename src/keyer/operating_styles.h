@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 // Sets the CQ mode and, in the VOLA style, shows it.
 void SetCqMode(bool on);
@@ -57,6 +58,11 @@ void SendingCharacterKey(std::uint8_t up);
 // After a key pressed while something sounds (before: PendingKey as it was):
 // the close it began or ended, the name of a request it left, the mark.
 void NoteSendingKey(bool extended, std::uint8_t code, std::uint8_t before);
+// A character typed while a message, the automatic CQ or a simulated
+// station sounds: held for the next contact while one is closed, else
+// taken as SendingCharacterKey takes it and noted. The key upper-cased;
+// nothing when it was held.
+std::optional<std::uint8_t> TakeCharacterWhileSounding(std::uint8_t c);
 // Carries out the requests queued during sending (CW) and lets the trainer
 // answer (TRAINING), before the entry line waits for a key. Returns early
 // when a contact is to be logged, and before the trainer answers when a key

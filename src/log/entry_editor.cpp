@@ -148,7 +148,7 @@ TimeStep EditHour() {
       }
       continue;
     }
-    if (c >= '0' && c <= '9') {
+    if (IsDecimalDigit(c)) {
       const bool accepted =
           (pos == 1 && c <= '2') ||
           (pos == 2 && !h.empty() && (h[0] == '0' || h[0] == '1' || (h[0] == '2' && c <= '3')));
@@ -203,7 +203,7 @@ TimeStep EditMinute() {
       }
       continue;
     }
-    if (c >= '0' && c <= '9') {
+    if (IsDecimalDigit(c)) {
       if (pos > 2) continue;
       pos = InsertAt(m, pos, static_cast<char>(c), 2);
       if (pos == 3) {
@@ -429,8 +429,8 @@ int EntryContentCode() {
 bool ValidateCall() {
   bool digit = false, letter = false;
   for (char c : gQso.CallField) {
-    if ((c >= '0' && c <= '9') || c == '?') digit = true;
-    if (c >= 'A' && c <= 'Z') letter = true;
+    if (IsDecimalDigit(c) || c == '?') digit = true;
+    if (IsCapitalLatin(c)) letter = true;
     if (digit && letter) return true;
   }
   SelectWindow(layout::kCallMark);

@@ -234,11 +234,11 @@ void PlainKey(LogEditor& e, std::uint8_t code) {
     }
   } else if (c == '/') {
     if (col >= 18 && col <= 27) Insert(e, c);
-  } else if ((c >= '0' && c <= '9') || c == '?') {
+  } else if (IsDecimalDigit(c) || c == '?') {
     if (col >= 1 && col <= 44) Insert(e, c);
   } else if (c == ':') {
     if (col == 10 || col == 13) Insert(e, c);
-  } else if (c >= 'A' && c <= 'Z') {
+  } else if (IsCapitalLatin(c)) {
     Letter(e, c);
   }
 }
@@ -307,8 +307,6 @@ std::string ZeroFilledSent(std::string_view word) {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The band labels of the edit line, "00" for a frequency of no band.
 bool IsBandWord(std::string_view w) {
   for (std::string_view label : BandLabel) {
@@ -324,7 +322,7 @@ bool IsModeWord(std::string_view w) { return w == "CW" || w == "PH"; }
 bool IsTimeWord(std::string_view w) {
   if (w.size() != 5 || w[2] != ':') return false;
   for (std::size_t i : {0u, 1u, 3u, 4u})
-    if (!IsDigit(w[i])) return false;
+    if (!IsDecimalDigit(w[i])) return false;
   return (w[0] - '0') * 10 + (w[1] - '0') <= 23 && w[3] <= '5';
 }
 
@@ -333,10 +331,10 @@ bool IsTimeWord(std::string_view w) {
 bool IsCallWord(std::string_view w) {
   bool digit = false, letter = false;
   for (char c : w) {
-    digit = digit || IsDigit(c) || c == '?';
-    letter = letter || (c >= 'A' && c <= 'Z');
+    digit = digit || IsDecimalDigit(c) || c == '?';
+    letter = letter || IsCapitalLatin(c);
   }
-  return digit && letter && !(w.size() >= 2 && IsDigit(w[0]) && IsDigit(w[1]));
+  return digit && letter && !(w.size() >= 2 && IsDecimalDigit(w[0]) && IsDecimalDigit(w[1]));
 }
 
 }  // namespace

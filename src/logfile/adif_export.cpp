@@ -12,16 +12,16 @@
 #include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
+#include "scoring/locator.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/command_line.h"
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool AllDigits(std::string_view s) {
   for (char c : s)
-    if (!IsDigit(c)) return false;
+    if (!IsDecimalDigit(c)) return false;
   return !s.empty();
 }
 
@@ -35,18 +35,12 @@ std::optional<std::string> HeaderValue(std::string_view line, std::string_view k
   return std::string(v);
 }
 
-// Two letters A-R and two digits: a 4-character QTH locator.
-bool IsLocator(std::string_view s) {
-  return s.size() == 4 && s[0] >= 'A' && s[0] <= 'R' && s[1] >= 'A' && s[1] <= 'R' && IsDigit(s[2]) &&
-         IsDigit(s[3]);
-}
-
 // The locator of an exchange (serial number, then locator); empty if none.
 std::string ExchangeLocator(std::string_view exchange) {
   const std::size_t letter = exchange.find_first_not_of("0123456789");
   if (letter == std::string_view::npos) return {};
   const std::string_view loc = exchange.substr(letter, 4);
-  return IsLocator(loc) ? std::string(loc) : std::string();
+  return IsLocatorSquare(loc) ? std::string(loc) : std::string();
 }
 
 // A callsign as ADIF takes it: printable ASCII; any other byte, and the
@@ -64,8 +58,8 @@ bool LooksLikeCall(std::string_view s) {
   bool letter = false, digit = false;
   if (s.size() < 3 || s.size() > 13) return false;
   for (char c : s) {
-    if (c >= 'A' && c <= 'Z') letter = true;
-    else if (IsDigit(c)) digit = true;
+    if (IsCapitalLatin(c)) letter = true;
+    else if (IsDecimalDigit(c)) digit = true;
     else if (c != '/') return false;
   }
   return letter && digit;
@@ -196,7 +190,7 @@ std::string AdifContestId(std::string_view title) {
   for (char ch : title) {
     const auto c = static_cast<unsigned char>(ch);
     std::string piece;
-    if ((c >= 'A' && c <= 'Z') || IsDigit(ch)) piece = ch;
+    if (IsCapitalLatin(c) || IsDecimalDigit(ch)) piece = ch;
     else if (c >= 'a' && c <= 'z') piece = UpCase(ch);
     else piece = Transliterated(c);
     for (char p : piece) {
@@ -228,7 +222,7 @@ std::string AdifText(const LogForAdif& log, const AdifStamp& stamp) {
   out += "<EOH>\r\n";
 
   const std::string contestId = AdifContestId(log.title);
-  const std::string headerLocator = IsLocator(log.locator) ? log.locator : std::string();
+  const std::string headerLocator = IsLocatorSquare(log.locator) ? log.locator : std::string();
   for (const LoggedContact& c : log.contacts) {
     std::string date;
     if (c.date.size() == 10 && c.date[4] == '-' && c.date[7] == '-') {

@@ -168,14 +168,14 @@ int TimeValue(std::string_view text) {
 // count, so an exchange without a letter gives its serial number too.
 std::string SerialDigits(std::string_view exchange, std::string_view noDigits) {
   std::size_t letter = 0;
-  while (letter < exchange.size() && !(exchange[letter] >= 'A' && exchange[letter] <= 'Z')) ++letter;
+  while (letter < exchange.size() && !IsCapitalLatin(exchange[letter])) ++letter;
   std::string digits(exchange.substr(0, letter));
   if (letter < exchange.size()) {
     if (letter == 0) digits = noDigits;
     if (letter == 1 || letter == 2) digits.insert(0, 3 - letter, '0');
   }
   std::size_t n = 0;
-  while (n < digits.size() && digits[n] >= '0' && digits[n] <= '9') ++n;
+  while (n < digits.size() && IsDecimalDigit(digits[n])) ++n;
   return digits.substr(0, n);
 }
 

@@ -13,9 +13,8 @@ namespace {
 constexpr std::size_t kCallLength = 10;
 constexpr std::size_t kExchangeLength = 8;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Letters of a serial-and-locator exchange: the locator letters only.
-bool IsExchangeLetter(char c) { return c >= 'A' && c <= 'R'; }
+bool IsExchangeLetter(char c) { return IsLocatorFieldLetter(c); }
 
 int ValidBand(int band) { return band >= 1 && band <= 7 ? band : 7; }
 
@@ -38,7 +37,7 @@ std::string ReadFrequencyColumn(std::string_view line) {
   if (token.size() <= 5) return std::string(5 - token.size(), ' ') + std::string(token);
   const std::size_t point = token.find('.');
   const bool fraction = point != std::string_view::npos && point >= 1 && token.size() <= kFrequency.width &&
-                        std::all_of(token.begin(), token.end(), [](char c) { return IsDigit(c) || c == '.'; }) &&
+                        std::all_of(token.begin(), token.end(), [](char c) { return IsDecimalDigit(c) || c == '.'; }) &&
                         token.find('.', point + 1) == std::string_view::npos;
   return std::string(token.substr(0, fraction ? token.size() : 5));
 }
@@ -51,10 +50,9 @@ std::string ScanExchange(std::string& line, bool endAtAnyDoubleBlank) {
   std::size_t i = 0;
   while (i < line.size() && taken.size() < kExchangeLength) {
     const char c = line[i];
-    if (IsDigit(c) || IsExchangeLetter(c)) {
+    if (IsDecimalDigit(c) || IsExchangeLetter(c)) {
       taken += c;
-    } else if (c == ' ' && (endAtAnyDoubleBlank || !taken.empty()) && i + 1 < line.size() &&
-               line[i + 1] == ' ') {
+    } else if (c == ' ' && (endAtAnyDoubleBlank || !taken.empty()) && i + 1 < line.size() && line[i + 1] == ' ') {
       break;
     }
     ++i;
@@ -73,7 +71,7 @@ std::string TimeText(std::string_view field) {
   const std::string_view digits = four.substr(0, blank);
   if (digits.empty()) return {};
   for (char c : digits)
-    if (!IsDigit(c)) return {};
+    if (!IsDecimalDigit(c)) return {};
   return std::string(4 - digits.size(), '0') + std::string(digits);
 }
 }  // namespace
@@ -158,9 +156,9 @@ int BandFromKhz(long long khz) {
 int BandFromFrequencyText(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  if (i == text.size() || !IsDigit(text[i])) return 7;
+  if (i == text.size() || !IsDecimalDigit(text[i])) return 7;
   long long khz = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
+  for (; i < text.size() && IsDecimalDigit(text[i]); ++i) {
     khz = khz * 10 + (text[i] - '0');
     if (khz > 1'000'000) return 7;
   }

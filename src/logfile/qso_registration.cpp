@@ -115,7 +115,7 @@ bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
   q.band = st.band;
   // A column that is no number at all is no frequency: "00000" as before.
   const std::size_t digit = f.frequency.find_first_not_of(' ');
-  const bool number = digit != std::string::npos && f.frequency[digit] >= '0' && f.frequency[digit] <= '9';
+  const bool number = digit != std::string::npos && IsDecimalDigit(f.frequency[digit]);
   q.frequency =
       !number || f.frequency == BandFrequencyText[static_cast<std::size_t>(q.band)] ? std::string() : f.frequency;
   q.mode = f.mode;

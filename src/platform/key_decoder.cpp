@@ -5,6 +5,7 @@
 #include "platform/cp866.h"
 #include "platform/key_sequences.h"
 #include "platform/keys.h"
+#include "platform/text_util.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void MapChar(char32_t c, int mods, Codes& q) {
   if (c < 0x7F) {
     if (alt) return Ext(q, AltScanCode(c));
     if (ctrl) {
-      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      if ((c >= 'a' && c <= 'z') || IsCapitalLatin(c)) {
         q.push_back(static_cast<std::uint8_t>(c & 0x1F));
       } else if (c == '[' || c == '\\' || c == ']') {
         q.push_back(static_cast<std::uint8_t>(c - 0x40));
@@ -186,7 +187,7 @@ std::size_t ParseCsi(std::string_view b, std::size_t start, int mods, bool expir
   bool intermediate = false;
   for (; i < b.size(); ++i) {
     const auto c = static_cast<unsigned char>(b[i]);
-    if (c >= '0' && c <= '9') {
+    if (IsDecimalDigit(c)) {
       if (intermediate) odd = true;
       if (param < kMaxParams && sub < kMaxSub) {
         int& v = params.value[param][sub];
@@ -222,7 +223,7 @@ std::size_t ParseSs3(std::string_view b, std::size_t start, int mods, bool expir
   int number = -1;
   for (std::size_t i = start; i < b.size(); ++i) {
     const auto c = static_cast<unsigned char>(b[i]);
-    if (c >= '0' && c <= '9') {
+    if (IsDecimalDigit(c)) {
       number = number < 0 ? c - '0' : (number < 1'000'000 ? number * 10 + (c - '0') : number);
     } else if (c == ';') {
       number = -1;

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "platform/text_util.h"
+
 namespace keyseq {
 
 namespace {
@@ -157,7 +159,7 @@ std::uint8_t DosScanCode(KeyId key, int mods) {
 }
 
 std::uint8_t AltScanCode(char32_t c) {
-  if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+  if (IsCapitalLatin(c)) c = c - 'A' + 'a';
   for (const auto& e : kAltCodes)
     if (e.ch == c) return e.scan;
   return 0;

@@ -20,6 +20,11 @@ std::string IntText(long long n, int width = 0);
 std::string PadRight(std::string_view s, std::size_t width);
 // Two decimal digits with a leading zero below 10.
 std::string TwoDigits(int n);
+// The ASCII digits and capital Latin letters; every other byte (a CP866
+// letter too) is neither.
+constexpr bool IsDecimalDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool IsCapitalLatin(int c) { return c >= 'A' && c <= 'Z'; }
+
 // Latin letters upper-cased; every other byte unchanged.
 inline char UpCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 std::string UpperCase(std::string_view s);

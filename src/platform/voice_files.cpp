@@ -1,5 +1,7 @@
 #include "platform/voice_files.h"
 
+#include "platform/text_util.h"
+
 namespace {
 
 std::string FileOfSlot(int slot) {
@@ -28,7 +30,7 @@ std::string VoiceFileOfName(std::string_view name) {
 
 std::string LetterFileName(char c) {
   std::string name;
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name = std::string(1, c);
+  if (IsCapitalLatin(c) || IsDecimalDigit(c)) name = std::string(1, c);
   if (c >= 'a' && c <= 'z') name = std::string(1, static_cast<char>(c - 32));
   if (c == '/') name = "slash";
   return name.empty() ? "" : std::string(kVoiceFolder) + "/letters/" + name + ".wav";

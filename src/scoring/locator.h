@@ -5,10 +5,19 @@
 
 #include <string_view>
 
+#include "platform/text_util.h"
 #include "scoring/real48.h"
 
 inline constexpr long double kPi = 3.14159265358979323846264338327950288L;
 inline constexpr long double kMeanEarthRadius = 6367.28L;  // km
+
+// The letters of a locator's field, "A" to "R".
+constexpr bool IsLocatorFieldLetter(int c) { return c >= 'A' && c <= 'R'; }
+// A 4-character locator: two field letters, two square digits.
+constexpr bool IsLocatorSquare(std::string_view s) {
+  return s.size() == 4 && IsLocatorFieldLetter(s[0]) && IsLocatorFieldLetter(s[1]) && IsDecimalDigit(s[2]) &&
+         IsDecimalDigit(s[3]);
+}
 
 // Field letters and square digits by character code, without validation:
 // text that is no locator gives meaningless coordinates. Only the first four

@@ -8,16 +8,13 @@
 namespace {
 constexpr std::size_t kExchangeLength = 8;
 
-bool IsLetterAtoZ(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsFieldLetter(char c) { return c >= 'A' && c <= 'R'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int ValidBand(int band) { return band >= 1 && band <= 7 ? band : 7; }
 }  // namespace
 
 std::string NormaliseExchange(std::string& exchange) {
   std::size_t p = 0;
   for (std::size_t i = 0; i < exchange.size() && i < kExchangeLength; ++i) {
-    if (IsLetterAtoZ(exchange[i])) {
+    if (IsCapitalLatin(exchange[i])) {
       p = i + 1;
       break;
     }
@@ -53,13 +50,11 @@ bool MarkWorkedStation(std::string_view call, int band, std::string_view locator
 }
 
 int FieldNumber(char letter) {
-  if (!IsFieldLetter(letter)) return 0;
+  if (!IsLocatorFieldLetter(letter)) return 0;
   return (letter - 'J' + kFieldCount) % kFieldCount + 1;
 }
 
-bool IsValidLocator(std::string_view l) {
-  return l.size() >= 4 && IsFieldLetter(l[0]) && IsFieldLetter(l[1]) && IsDigit(l[2]) && IsDigit(l[3]);
-}
+bool IsValidLocator(std::string_view l) { return IsLocatorSquare(l.substr(0, 4)); }
 
 int DistancePointsFor(Real48 distanceKm) {
   std::int64_t k = Real48Round(distanceKm);

@@ -75,8 +75,7 @@ std::optional<std::string> CallFromFile(std::string_view text, std::size_t minim
   const std::string call = UpperCase(text.substr(0, text.find(' ')));
   if (call.size() < minimum) return std::nullopt;
   for (const char c : call)
-    if (!(c == '-' || c == '.' || c == '/' || c == '\\' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')))
-      return std::nullopt;
+    if (!(c == '-' || c == '.' || c == '/' || c == '\\' || IsDecimalDigit(c) || IsCapitalLatin(c))) return std::nullopt;
   return call;
 }
 
@@ -127,7 +126,7 @@ void TakeExchangeLine(const std::string& line) {
   ContestSettings& s = Settings();
   Assign(s.sentExchange, line, 8);
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] >= 'A' && line[i] <= 'Z') {
+    if (IsCapitalLatin(line[i])) {
       Assign(s.locator, std::string_view(line).substr(i), 4);
       Mark(kMarkLocator);
       return;

@@ -89,14 +89,14 @@ bool TitleChar(const std::string& text, int c, std::uint8_t ch) {
   return ch == ' ' && c > 2 && text[static_cast<std::size_t>(c) - 3] != ' ';
 }
 bool CallChar(const std::string&, int, std::uint8_t ch) {
-  return ch == '-' || ch == '.' || ch == '/' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z');
+  return ch == '-' || ch == '.' || ch == '/' || IsDecimalDigit(ch) || IsCapitalLatin(ch);
 }
 bool FreeChar(const std::string&, int, std::uint8_t ch) { return ch >= 32; }
 bool MailChar(const std::string&, int, std::uint8_t ch) { return ch >= 33 && ch <= 127; }
 // A "-" only in front, once, and nothing typed in front of it.
 bool DegreeChar(const std::string& text, int c, std::uint8_t ch) {
   if (c == 2 && text.starts_with('-')) return false;
-  return (ch >= '0' && ch <= '9') || (ch == '-' && c == 2);
+  return IsDecimalDigit(ch) || (ch == '-' && c == 2);
 }
 
 constexpr FieldRule kTitleRule{44, 44, true, TitleChar};
@@ -491,8 +491,8 @@ std::optional<std::string> OfferCoordinates() {
 bool EditLocatorKey(std::string& locator, int& c, const Key& k) {
   if (k.code >= 32 && k.code != key::kEsc) {
     const char ch = UpCase(static_cast<char>(k.code));
-    const bool letter = ch >= 'A' && ch <= 'R' && (c == 2 || c == 3);
-    const bool digit = ch >= '0' && ch <= '9' && (c == 4 || c == 5);
+    const bool letter = IsLocatorFieldLetter(ch) && (c == 2 || c == 3);
+    const bool digit = IsDecimalDigit(ch) && (c == 4 || c == 5);
     if (letter || digit) {
       locator.insert(static_cast<std::size_t>(c) - 2, 1, ch);
       if (locator.size() > 4) locator.resize(4);
@@ -706,11 +706,9 @@ void AskOperatingMode() {
 
 // --- Step 13: sent serial number ----------------------------------------------------
 
-bool Capital(char c) { return c >= 'A' && c <= 'Z'; }
-
 std::size_t FirstCapital(const std::string& text) {
   std::size_t i = 0;
-  while (i < text.size() && !Capital(text[i])) ++i;
+  while (i < text.size() && !IsCapitalLatin(text[i])) ++i;
   return i;
 }
 
@@ -719,13 +717,12 @@ void SentNumberKey(std::string& sent, int& c, const Key& k) {
   SetupState& st = State();
   const char ch = UpCase(static_cast<char>(k.code));
   const auto under = static_cast<std::size_t>(c) - 2;  // index of the character under the cursor
-  if (ch >= '0' && ch <= '9') {
+  if (IsDecimalDigit(ch)) {
     st.sentEdited = true;
     if (c <= 4) {
       // On the locator the digit goes in front of it; on a digit it
       // replaces that digit.
-      if (under + 1 < sent.size() && Capital(sent[under + 1]))
-        sent.insert(under, 1, ch);
+      if (under + 1 < sent.size() && IsCapitalLatin(sent[under + 1])) sent.insert(under, 1, ch);
       else if (under < sent.size())
         sent[under] = ch;
       else
@@ -738,7 +735,7 @@ void SentNumberKey(std::string& sent, int& c, const Key& k) {
       sent[under] = ch;
     }
   } else if (k.IsExt(key::kRight)) {
-    if (c < 5 && under < sent.size() && sent[under] >= '0' && sent[under] <= '9') ++c;
+    if (c < 5 && under < sent.size() && IsDecimalDigit(sent[under])) ++c;
   } else if (k.IsExt(key::kLeft)) {
     if (c > 2) --c;
   } else if (k.IsExt(key::kHome)) {
@@ -780,7 +777,7 @@ void AskSentNumber() {
   // four, so that the locator always follows in full.
   const std::string head = sent.substr(0, FirstCapital(sent));
   std::size_t n = 0;
-  while (n < head.size() && n < 4 && head[n] >= '0' && head[n] <= '9') ++n;
+  while (n < head.size() && n < 4 && IsDecimalDigit(head[n])) ++n;
   std::string digits = head.substr(0, n);
   if (digits.size() < 3) digits.insert(0, digits.empty() ? "001" : std::string(3 - digits.size(), '0'));
   s.serialNumber = static_cast<std::uint16_t>(std::stoi(digits));
@@ -851,10 +848,7 @@ void RunStep(int step, std::optional<std::string>& typedTitle) {
 
 }  // namespace
 
-bool WellFormedLocator(const std::string& locator) {
-  return locator.size() == 4 && locator[0] >= 'A' && locator[0] <= 'R' && locator[1] >= 'A' && locator[1] <= 'R' &&
-         locator[2] >= '0' && locator[2] <= '9' && locator[3] >= '0' && locator[3] <= '9';
-}
+bool WellFormedLocator(const std::string& locator) { return IsLocatorSquare(locator); }
 
 std::string LocatorFromDegrees(int latitude, int longitude) {
   // Latitude: 10-degree fields and 1-degree squares from the south pole;

@@ -1,11 +1,9 @@
 #include "stations/call_area_tables.h"
 
 #include "platform/platform.h"
+#include "platform/text_util.h"
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Calls of the national call system: R..., and U followed by 0-4, 6-9 or A-I
 // (U5 and UJ-UZ belong to the neighbours).
@@ -22,7 +20,7 @@ char SquareDigit(int from, int to) { return static_cast<char>('0' + from + Sys()
 }  // namespace
 
 std::string_view CallAreaField(int digit, char letter) {
-  if (digit < 0 || digit > 9 || !IsLetter(letter)) return "  ";
+  if (digit < 0 || digit > 9 || !IsCapitalLatin(letter)) return "  ";
   return CallAreaFields[static_cast<std::size_t>(digit)].substr(static_cast<std::size_t>(letter - 'A') * 2, 2);
 }
 
@@ -31,8 +29,8 @@ std::string GuessLocator(std::string_view call) {
     std::string field = "LO";
     // The call-area digit is the second or the third character.
     std::size_t at = 1;
-    if (at >= call.size() || !IsDigit(call[at])) at = 2;
-    if (at < call.size() && IsDigit(call[at]) && at + 1 < call.size() && IsLetter(call[at + 1])) {
+    if (at >= call.size() || !IsDecimalDigit(call[at])) at = 2;
+    if (at < call.size() && IsDecimalDigit(call[at]) && at + 1 < call.size() && IsCapitalLatin(call[at + 1])) {
       const int digit = call[at] - '0';
       // Kaliningrad is one square.
       if (digit == 2) return "KO04";

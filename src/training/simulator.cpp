@@ -267,15 +267,10 @@ void SimKeyCharacter(char x) {
 void HandleSimKey() {
   const std::uint8_t c = ReadKey();
   if (c != 0) {
-    const auto up = static_cast<std::uint8_t>(UpCase(static_cast<char>(c)));
-    // Typed ahead while a contact is closed: for the next one.
-    if (HoldKey(false, up)) return;
-    gQso.LastKey = up;
-    const std::uint8_t request = gQso.PendingKey;
-    SendingCharacterKey(up);
-    NoteSendingKey(false, up, request);
+    const std::optional<std::uint8_t> up = TakeCharacterWhileSounding(c);
+    if (!up) return;
     // The keys that send or log cut the answer off; their request follows.
-    if (BreaksIn(up)) StopAnswer();
+    if (BreaksIn(*up)) StopAnswer();
     ReturnToEntryField();
     return;
   }
