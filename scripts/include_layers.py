@@ -10,15 +10,16 @@ another when either of its files does. The layers, from the bottom:
              every room shares (texts, CP866, settings lines, key decoder)
   pure       the rooms' state records and the modules that draw nothing
              and know no screen: scoring arithmetic, locators, the stations
-             list, the QSO record table and the QSO line of the log file
-  screen     src/screen: the drawing toolkit the rooms draw with
+             list, the QSO record table, the QSO line of the log file and
+             the names of the main screen's rectangles and colours
+  toolkit    the drawing toolkit the rooms draw with (shell/text_toolkit)
   program    the rooms of the program: log, logfile, scoring, setup,
              keyer, training, stations
   shell      start-up, main loop, main screen, key map
   main       src/main.cpp
 
 A module may include modules of its own layer and of the layers below it.
-The platform, pure and screen layers are held to that, and they hold no circle;
+The platform, pure and toolkit layers are held to that, and they hold no circle;
 for the layers above, the upward includes and the circles still there are
 listed as what is left to do (with --strict they fail too).
 
@@ -30,7 +31,7 @@ import os
 import re
 import sys
 
-# Modules of the program rooms' folders that stand in the pure layer.
+# Modules of the rooms' folders that stand in the pure layer.
 PURE_MODULES = {
     "log/qso_data",
     "log/qso_log",
@@ -41,6 +42,7 @@ PURE_MODULES = {
     "scoring/real48",
     "scoring/scoring_data",
     "setup/setup_data",
+    "shell/screen_layout",
     "shell/shell_data",
     "stations/call_area_tables",
     "stations/station_list",
@@ -50,10 +52,12 @@ PURE_MODULES = {
     "training/trainer_ini",
     "training/training_data",
 }
+# Modules of the shell's folder that stand in the toolkit layer.
+TOOLKIT_MODULES = {"shell/text_toolkit"}
 PROGRAM_ROOMS = {"log", "logfile", "scoring", "setup", "keyer", "training", "stations"}
-LAYERS = ["platform", "pure", "screen", "program", "shell", "main"]
+LAYERS = ["platform", "pure", "toolkit", "program", "shell", "main"]
 # The layers whose includes and circles already hold and are kept so.
-HELD = {"platform", "pure", "screen"}
+HELD = {"platform", "pure", "toolkit"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -64,8 +68,8 @@ def layer_of(module):
         return "platform"
     if module in PURE_MODULES:
         return "pure"
-    if room == "screen":
-        return "screen"
+    if module in TOOLKIT_MODULES:
+        return "toolkit"
     if room in PROGRAM_ROOMS:
         return "program"
     if room == "shell":

@@ -11,9 +11,9 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "screen/text_toolkit.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "log/entry_editor.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 
 const std::array<std::string_view, 48> HelpLines = {
     // Page 1.

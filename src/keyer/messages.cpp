@@ -19,9 +19,9 @@
 #include "platform/text_lines.h"
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 
 namespace {
 

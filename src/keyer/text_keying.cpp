@@ -11,10 +11,10 @@
 #include "platform/morse_text.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 
 namespace {
 

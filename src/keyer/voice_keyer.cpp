@@ -12,10 +12,10 @@
 #include "log/qso_data.h"
 #include "platform/text_util.h"
 #include "platform/wav_file.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/rig_control.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 #include "logfile/log_file.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <strings.h>
 #include <vector>
 
 #include "keyer/operating_styles.h"
@@ -22,11 +23,11 @@
 #include "scoring/locator.h"
 #include "scoring/qso_score.h"
 #include "scoring/scoring_panels.h"
-#include "screen/text_toolkit.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 
 namespace {
 

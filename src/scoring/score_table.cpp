@@ -12,10 +12,10 @@
 #include "platform/text_util.h"
 #include "scoring/qso_score.h"
 #include "scoring/scoring_data.h"
-#include "screen/text_toolkit.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 #include "training/training_report.h"
 
 namespace {

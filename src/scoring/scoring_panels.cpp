@@ -8,7 +8,7 @@
 #include "scoring/locator.h"
 #include "scoring/qso_score.h"
 #include "shell/shell_data.h"
-#include "screen/text_toolkit.h"
+#include "shell/text_toolkit.h"
 
 namespace {
 constexpr std::string_view kMapLongitudeLetters = "JKLMNOPQRA";

@@ -6,9 +6,9 @@
 #include "platform/platform.h"
 #include "platform/setting_lines.h"
 #include "platform/text_util.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 
 namespace {
 

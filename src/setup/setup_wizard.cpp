@@ -16,12 +16,12 @@
 #include "scoring/locator.h"
 #include "scoring/score_table.h"
 #include "scoring/scoring_data.h"
-#include "screen/text_toolkit.h"
 #include "setup/greeting.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/rig_control.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 #include "training/trainer_settings.h"
 
 namespace {

@@ -20,10 +20,10 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 #include "training/simulator.h"
 #include "training/trainer_settings.h"
 

@@ -17,11 +17,11 @@
 #include "platform/text_util.h"
 #include "scoring/qso_score.h"
 #include "scoring/scoring_data.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/program.h"
 #include "shell/rig_control.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 #include "training/band_conditions.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "platform/rig_ini.h"
 #include "platform/text_screen.h"
 #include "platform/text_util.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 
 namespace {
 

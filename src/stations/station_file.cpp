@@ -6,7 +6,7 @@
 #include "platform/cp866.h"
 #include "platform/platform.h"
 #include "shell/shell_data.h"
-#include "screen/text_toolkit.h"
+#include "shell/text_toolkit.h"
 #include "stations/station_list.h"
 
 namespace {

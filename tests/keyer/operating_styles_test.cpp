@@ -6,9 +6,9 @@
 #include "keyer/keyer_test_support.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 #include "support/scenario.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "keyer/keyer_data.h"
 #include "log/qso_data.h"
 #include "scoring/scoring_data.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 #include "stations/station_list.h"
 #include "support/scenario.h"
 

@@ -12,9 +12,9 @@
 #include "log/qso_data.h"
 #include "logfile/logfile_data.h"
 #include "scoring/scoring_data.h"
-#include "screen/text_toolkit.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
 #include "stations/stations_data.h"
 #include "support/scenario.h"
 

@@ -1,4 +1,4 @@
-#include "screen/text_toolkit.h"
+#include "shell/text_toolkit.h"
 
 #include <string>
 
