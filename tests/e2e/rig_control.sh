@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The real tamrod following a real rigctld (Hamlib's dummy rig, model 1) on
 # 127.0.0.1, through Rig.ini with the network model 2, while the rig is
-# tuned from outside with rigctl: the setup shows the rig, the band and the
-# shown frequency follow it, a contact logged on 14025 kHz carries 14025 and
-# scores on 14 MHz, Alt+V and Alt+B tune the rig, a stopped rigctld (SIGSTOP)
-# never slows the echo of typed keys and SIGCONT brings the frequency back,
-# and a read-back at the next start and the rewrites of a delete and an
-# undelete keep the frequency.
+# tuned from outside with rigctl: the setup shows the rig, and the line of
+# Rig.ini it cannot use on the row below, the band and the shown frequency
+# follow it, a contact logged on 14025 kHz carries 14025 and scores on
+# 14 MHz, Alt+V and Alt+B tune the rig, a stopped rigctld (SIGSTOP) never
+# slows the echo of typed keys and SIGCONT brings the frequency back, and a
+# read-back at the next start and the rewrites of a delete and an undelete
+# keep the frequency.
 # Usage: rig_control.sh path/to/tamrod
 set -u
 
@@ -62,7 +63,8 @@ cp "$here/../../demo/Stns.lst" "$here/../../demo/Texts.lst" "$work/"
 printf 'TEST\r\nRA3ABC\r\n4117011\r\n001KO85\r\nT1914040100\r\n' >"$work/Tamrod.ini"
 printf '%s\r\n' "START-OF-LOG: 2.0" "CALLSIGN: RA3ABC" "SECTION (QTH-loc): KO85" "QTH: Moscow" "OP1: Ivan" \
   "ADDRESS: Lenina 1" >"$work/RA3ABC.CBR"
-printf '# the dummy rig behind rigctld\nMODEL=2\nDEVICE=127.0.0.1:%s\n' "$port" >"$work/Rig.ini"
+# A line that cannot be used is named below the rig's row; the rig is used.
+printf '# the dummy rig behind rigctld\nMODEL=2\nDEVICE=127.0.0.1:%s\nSPEED=fast\n' "$port" >"$work/Rig.ini"
 log_file="$work/RA3ABC.CBR"
 rig F 14025000 || fail "rigctl cannot set the frequency"
 rig M CW 500 || fail "rigctl cannot set the mode"
@@ -93,6 +95,8 @@ wait_band() {
 
 start_tamrod
 screen | grep -qF "Rig     :  Hamlib NET rigctl, 127.0.0.1:$port  14025.0 kHz" || fail "the setup does not show the rig"
+screen | grep -A1 -F "Rig     :" | tail -n 1 | grep -qF "      Rig.ini line 4 ignored: SPEED must be a baud rate" ||
+  fail "the line of Rig.ini that cannot be used is not named below the rig"
 keys y
 wait_for "Alt+H = HELP"
 wait_for "14025.0 kHz"
