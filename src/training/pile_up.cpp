@@ -387,6 +387,12 @@ void BandReply() {
   const bool sent = gKeyer.MessagesSent != gTraining.MessagesHeard;
   gTraining.MessagesHeard = gKeyer.MessagesSent;
   if (!CwMode()) return;
+  // The single station being worked when a trainer key brought the band:
+  // it stays, and sounds from now on as a station of the band.
+  if (Working() && Worked().voice < 0) {
+    GiveBandTraits(Worked());
+    if (PitchRoom(Worked().toneHz, &Worked()) < kPitchGapHz) Worked().toneHz = FreePitch(&Worked());
+  }
   std::vector<Transmission> out;
   switch (cwState) {
     case kCwCqCalled:

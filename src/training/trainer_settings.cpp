@@ -108,6 +108,9 @@ bool TrainerSettingKey(std::uint8_t scan) {
     case key::kAltF:
       s.qsb = !s.qsb;
       note = "QSB: " + OnOff(s.qsb);
+      // The stations already on the band fade, or stop fading, at once.
+      for (SimStationRecord& st : gTraining.Pile) DrawFading(st);
+      if (gShell.Pass.SimStation.voice >= 0) DrawFading(gShell.Pass.SimStation);
       break;
     case key::kAltI:
       s.qrm = !s.qrm;

@@ -101,6 +101,38 @@ TEST(Fading, EachStationFadesOnItsOwnWithQsbOn) {
   }
 }
 
+// Alt+F in the middle of a run: the single station being worked stays and
+// is heard from then on as a station of the band (a voice of its own, at a
+// level, fading), and the callers already waiting in a pile-up fade at
+// once, as the ones that join.
+TEST(Fading, AltFMidRunReachesTheStationsAlreadyThere) {
+  {
+    Band b(TrainerSettings{});
+    b.sc.Ext(key::kF1).Wait(12000);
+    b.sc.Alt('f').Wait(500).Ext(key::kF1).Wait(12000);
+    b.Run();
+    ASSERT_FALSE(b.sc.fake.speaker.voices.empty()) << "the single station fell silent on the band";
+    const VoiceRecord& r = b.sc.fake.speaker.voices.front();
+    EXPECT_EQ(r.v.text, gShell.Pass.SimStation.call);
+    EXPECT_GE(r.voice, 0);
+    EXPECT_GT(r.v.level, 0);
+    EXPECT_GE(r.v.fadeDepth, 0.4);
+  }
+  {
+    TrainerSettings s;
+    s.callers = 6;
+    Band b(s);
+    b.sc.Ext(key::kF1).Wait(12000);
+    b.Run();
+    const std::size_t before = b.sc.fake.speaker.voices.size();
+    ASSERT_GT(before, 0u);
+    b.sc.Alt('f').Wait(500).Ext(key::kF1).Wait(12000);
+    b.Run();
+    ASSERT_GT(b.sc.fake.speaker.voices.size(), before);
+    for (std::size_t i = before; i < b.sc.fake.speaker.voices.size(); ++i) EXPECT_GE(b.sc.fake.speaker.voices[i].v.fadeDepth, 0.4) << i;
+  }
+}
+
 // With QRM on, an unrelated station is heard now and then while the
 // operator sits idle: a CQ or its part of a contact, on the interference's
 // own voice, 5 to 30 s apart.
