@@ -8,8 +8,8 @@
 #include "log/entry_editor.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 
@@ -134,4 +134,19 @@ void ShowHelp() {
     s.Write(trainer ? TrainerHelpLines[i] : HelpLines[static_cast<std::size_t>(page) + i]);
   }
   ReturnToEntryField();
+}
+
+void ShowHelpHint() {
+  gKeyer.HelpShown = true;
+  OpenWindow(57, 1, 80, 1, gShell.BarColour, kYellow);
+  Screen().Write("PgUp \x18          PgDwn \x19");
+  gKeyer.HelpPage = 0;
+}
+
+void HideHelp() {
+  gKeyer.HelpShown = false;
+  OpenWindow(57, 1, 80, 1, gShell.BarColour, gShell.TextColour);
+  WriteAt(12, 1, "Alt+H = HELP");
+  DrawScoreFrame();
+  DrawScoreValues();
 }

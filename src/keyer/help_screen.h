@@ -21,3 +21,7 @@ void ShowHelp();
 // key::kPgUp or key::kPgDn: the page before or after, staying on the first
 // or the last (the fourth in TRAINING, else the third).
 void PageHelp(std::uint8_t scan);
+// The title-line side of the help panel: the paging keys while the help
+// shows, the Alt+H hint and the right-hand panels given back after it.
+void ShowHelpHint();
+void HideHelp();

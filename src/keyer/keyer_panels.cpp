@@ -13,7 +13,6 @@
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 

@@ -7,6 +7,7 @@
 #include "keyer/keyer_data.h"
 #include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
+#include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "platform/morse_text.h"
 #include "platform/platform.h"

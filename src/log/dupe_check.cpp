@@ -3,14 +3,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "keyer/help_screen.h"
 #include "keyer/keyer_data.h"
+#include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/qso_score.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "stations/station_list.h"

@@ -13,8 +13,8 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
+#include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/rig_control.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -518,4 +518,13 @@ void EnterTime() {
   // in the time entry may have ended its dupe.
   if (!gQso.CallField.empty()) ShowPartialMatches();
   ReturnToEntryField();
+}
+
+void PlaceEntryCursor() {
+  if (gQso.ActiveField == kCallEntryField) {
+    SelectWindow(layout::kCallField);
+  } else {
+    SelectWindow(layout::kExchangeField);
+  }
+  Screen().GotoXY(gQso.CursorPos, 1);
 }

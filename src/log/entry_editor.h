@@ -45,3 +45,5 @@ void DrawCallField();
 void DrawExchangeField();
 // Entry-line colours and the cursor in the active field.
 void ReturnToEntryField();
+// Puts the cursor back into the active entry field.
+void PlaceEntryCursor();

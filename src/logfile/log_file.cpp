@@ -25,7 +25,6 @@
 #include "scoring/scoring_panels.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 

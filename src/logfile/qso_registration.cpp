@@ -13,7 +13,6 @@
 #include "scoring/scoring_data.h"
 #include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/rig_control.h"
 #include "shell/shell_data.h"
 

@@ -1,12 +1,18 @@
 #include "scoring/scoring_panels.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "log/qso_data.h"
+#include "log/qso_log.h"
+#include "logfile/logfile_data.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/locator.h"
 #include "scoring/qso_score.h"
+#include "scoring/scoring_data.h"
+#include "setup/setup_data.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 
@@ -47,4 +53,65 @@ void ScoreQso(int band, std::string_view locator, bool show) {
     if (show) ShowWorkedField(score.newField->x, score.newField->y);
   }
   gQso.PointsText = IntText(score.points, 2);
+}
+
+void ShowBandChanges() {
+  if (gLogFile.BandChangeCount < 10) {
+    OpenWindow(14, 3, 17, 3, gShell.TextColour, gShell.BarColour);
+  } else {
+    OpenWindow(14, 3, 17, 3, kRed, kWhite);
+  }
+  Screen().Write(IntText(gLogFile.BandChangeCount, 3));
+  Screen().TextColor(gShell.PanelColour);
+}
+
+void DrawSectorMap() {
+  SelectWindow(25, 4, 55, 12);
+  Screen().TextBackground(gShell.PanelColour);
+  const int band = Settings().band;
+  const bool mapped = band >= 1 && band <= 7;
+  for (int i = 1; i <= 10; ++i) {
+    for (int j = 1; j <= 9; ++j) {
+      const bool worked = mapped && gScoring.WorkedFieldGrid[static_cast<std::size_t>(band)]
+                                                             [static_cast<std::size_t>(i)]
+                                                             [static_cast<std::size_t>(j)];
+      Screen().TextColor(worked ? kWhite : kDarkGrey);
+      const char field[2] = {kMapLongitudeLetters[static_cast<std::size_t>(i - 1)],
+                             kMapLatitudeLetters[static_cast<std::size_t>(j - 1)]};
+      WriteAt(3 * i - 1, 10 - j, std::string_view(field, 2));
+    }
+  }
+}
+
+void DrawScoreFrame() {
+  OpenWindow(layout::kScorePanel, gShell.PanelColour, gShell.TextColour);
+  DrawFrame(1, 1, 24, 11, gShell.TextColour);
+  WriteAt(2, 2, "Band  QSOs  Pts Ad.pts");
+  for (int b = 1; b <= 6; ++b) WriteAt(2, b + 2, BandLabel[static_cast<std::size_t>(b)]);
+  SetColours(gShell.TextColour, gShell.PanelColour);
+  WriteAt(2, 9, "Sum: ");
+  OpenWindow(57, 11, 70, 11, kRed, gShell.TextColour);
+  Screen().Write("Final score: ");
+}
+
+void DrawScoreValues() {
+  TextScreen& s = Screen();
+  SelectWindow(61, 4, 79, 10);
+  for (int b = 1; b <= 6; ++b) {
+    if (b == Settings().band) {
+      SetColours(gShell.TextColour, gShell.PanelColour);
+    } else {
+      SetColours(gShell.PanelColour, gShell.TextColour);
+    }
+    const BandStat& stat = gScoring.BandStats[static_cast<std::size_t>(b)];
+    s.WriteLn(IntText(stat.qsos, 5) + IntText(WeightedBandPoints(b), 6) + IntText(stat.bonus, 6) + " ");
+  }
+
+  // Also stores the score for the score table.
+  const std::int64_t score = Real48Round(ComputeFinalScore());
+  OpenWindow(69, 11, 78, 11, kRed, kWhite);
+  s.Write(IntText(score, 9));
+
+  OpenWindow(61, 10, 78, 10, gShell.TextColour, gShell.PanelColour);
+  s.Write(IntText(gScoring.TotalQsos, 5) + IntText(WeightedPointsSum(), 6) + IntText(gScoring.TotalBonus, 6));
 }

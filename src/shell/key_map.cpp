@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
+#include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"

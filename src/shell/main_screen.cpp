@@ -9,14 +9,14 @@
 #include "keyer/operating_styles.h"
 #include "keyer/text_keying.h"
 #include "log/dupe_check.h"
+#include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "logfile/logfile_data.h"
 #include "platform/cp866.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "scoring/qso_score.h"
-#include "scoring/scoring_data.h"
+#include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
 #include "shell/program.h"
 #include "shell/rig_control.h"
@@ -26,16 +26,8 @@
 
 namespace {
 
-constexpr std::string_view kMapLongitudeLetters = "JKLMNOPQRA";
-constexpr std::string_view kMapLatitudeLetters = "JKLMNOPQR";
-
 constexpr char kHalfBlock = '\xDC';
 constexpr char kFullBlock = '\xDB';
-
-void SetColours(int background, int foreground) {
-  Screen().TextBackground(background);
-  Screen().TextColor(foreground);
-}
 
 // Writes into a window without clearing it, so that neighbouring text in
 // the rectangle survives.
@@ -56,15 +48,6 @@ void DrawRateBar(int slot, int rate, int colour) {
 }
 
 }  // namespace
-
-void PlaceEntryCursor() {
-  if (gQso.ActiveField == kCallEntryField) {
-    SelectWindow(layout::kCallField);
-  } else {
-    SelectWindow(layout::kExchangeField);
-  }
-  Screen().GotoXY(gQso.CursorPos, 1);
-}
 
 void DrawMainScreen() {
   TextScreen& s = Screen();
@@ -198,80 +181,4 @@ void DrawRateGraph() {
   WriteInWindow(3, 4, 8, 4, IntText(rate, 4));
 
   SetColours(gShell.TextColour, gShell.PanelColour);
-}
-
-void ShowBandChanges() {
-  if (gLogFile.BandChangeCount < 10) {
-    OpenWindow(14, 3, 17, 3, gShell.TextColour, gShell.BarColour);
-  } else {
-    OpenWindow(14, 3, 17, 3, kRed, kWhite);
-  }
-  Screen().Write(IntText(gLogFile.BandChangeCount, 3));
-  Screen().TextColor(gShell.PanelColour);
-}
-
-void DrawSectorMap() {
-  SelectWindow(25, 4, 55, 12);
-  Screen().TextBackground(gShell.PanelColour);
-  const int band = Settings().band;
-  const bool mapped = band >= 1 && band <= 7;
-  for (int i = 1; i <= 10; ++i) {
-    for (int j = 1; j <= 9; ++j) {
-      const bool worked = mapped && gScoring.WorkedFieldGrid[static_cast<std::size_t>(band)]
-                                                             [static_cast<std::size_t>(i)]
-                                                             [static_cast<std::size_t>(j)];
-      Screen().TextColor(worked ? 15 : 8);
-      const char field[2] = {kMapLongitudeLetters[static_cast<std::size_t>(i - 1)],
-                             kMapLatitudeLetters[static_cast<std::size_t>(j - 1)]};
-      WriteAt(3 * i - 1, 10 - j, std::string_view(field, 2));
-    }
-  }
-}
-
-void DrawScoreFrame() {
-  OpenWindow(layout::kScorePanel, gShell.PanelColour, gShell.TextColour);
-  DrawFrame(1, 1, 24, 11, gShell.TextColour);
-  WriteAt(2, 2, "Band  QSOs  Pts Ad.pts");
-  for (int b = 1; b <= 6; ++b) WriteAt(2, b + 2, BandLabel[static_cast<std::size_t>(b)]);
-  SetColours(gShell.TextColour, gShell.PanelColour);
-  WriteAt(2, 9, "Sum: ");
-  OpenWindow(57, 11, 70, 11, kRed, gShell.TextColour);
-  Screen().Write("Final score: ");
-}
-
-void DrawScoreValues() {
-  TextScreen& s = Screen();
-  SelectWindow(61, 4, 79, 10);
-  for (int b = 1; b <= 6; ++b) {
-    if (b == Settings().band) {
-      SetColours(gShell.TextColour, gShell.PanelColour);
-    } else {
-      SetColours(gShell.PanelColour, gShell.TextColour);
-    }
-    const BandStat& stat = gScoring.BandStats[static_cast<std::size_t>(b)];
-    s.WriteLn(IntText(stat.qsos, 5) + IntText(WeightedBandPoints(b), 6) + IntText(stat.bonus, 6) + " ");
-  }
-
-  // Also stores the score for the score table.
-  const std::int64_t score = Real48Round(ComputeFinalScore());
-  OpenWindow(69, 11, 78, 11, kRed, kWhite);
-  s.Write(IntText(score, 9));
-
-  OpenWindow(61, 10, 78, 10, gShell.TextColour, gShell.PanelColour);
-  s.Write(IntText(gScoring.TotalQsos, 5) + IntText(WeightedPointsSum(), 6) + IntText(gScoring.TotalBonus, 6));
-}
-
-void ShowHelpHint() {
-  gKeyer.HelpShown = true;
-  OpenWindow(57, 1, 80, 1, gShell.BarColour, kYellow);
-  Screen().Write("PgUp \x18          PgDwn \x19");
-  gKeyer.HelpPage = 0;
-}
-
-void HideHelp() {
-  gKeyer.HelpShown = false;
-  OpenWindow(57, 1, 80, 1, gShell.BarColour, gShell.TextColour);
-  WriteAt(12, 1, "Alt+H = HELP");
-  DrawScoreFrame();
-  DrawScoreValues();
 }

@@ -1,7 +1,9 @@
-// The main screen: its fixed layout, and the status panels that live on it
-// (title line, rate graph, band-change counter, locator-sector map, band
-// summary) with the clock tick that keeps the time fields and the rate
-// current.
+// The main screen: its fixed layout, the rate graph and the clock tick that
+// keeps the time fields and the rate current. The panels of the rooms on it
+// are drawn by their rooms: the band-change counter, the locator-sector map
+// and the band summary by the scoring (scoring/scoring_panels), the help's
+// title-line hint by the keyer's help (keyer/help_screen), the entry line by
+// the log's entry editor.
 #pragma once
 
 // Draws the whole screen once, after the setup.
@@ -10,14 +12,3 @@ void DrawMainScreen();
 // change and, every minute, the rate graph. Live modes only.
 void ClockTick();
 void DrawRateGraph();
-void ShowBandChanges();
-// The ninety locator fields of the map, lit where the current band has
-// opened them.
-void DrawSectorMap();
-void DrawScoreFrame();
-void DrawScoreValues();
-// The title-line side of the help panel.
-void ShowHelpHint();
-void HideHelp();
-// Puts the cursor back into the active entry field.
-void PlaceEntryCursor();

@@ -20,6 +20,7 @@
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
 #include "scoring/scoring_data.h"
+#include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
 #include "setup/setup_wizard.h"
 #include "shell/contest_folder.h"

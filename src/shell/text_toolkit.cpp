@@ -22,6 +22,11 @@ void OpenWindow(const Rect& r, int background, int foreground) {
 
 void SelectWindow(const Rect& r) { SelectWindow(r.x1, r.y1, r.x2, r.y2); }
 
+void SetColours(int background, int foreground) {
+  Screen().TextBackground(background);
+  Screen().TextColor(foreground);
+}
+
 void WriteAt(int x, int y, std::string_view text) {
   Screen().GotoXY(x, y);
   Screen().Write(text);

@@ -13,6 +13,8 @@ void OpenWindow(const Rect& r, int background, int foreground);
 // Selects the rectangle as the current window without clearing it.
 void SelectWindow(int x1, int y1, int x2, int y2);
 void SelectWindow(const Rect& r);
+// The colours the next text of the current window is written in.
+void SetColours(int background, int foreground);
 // Writes text at a position of the current window.
 void WriteAt(int x, int y, std::string_view text);
 // Black, cleared full screen with light grey text.

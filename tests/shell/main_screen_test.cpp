@@ -7,11 +7,13 @@
 #include <sstream>
 #include <string>
 
+#include "keyer/help_screen.h"
 #include "keyer/keyer_data.h"
 #include "keyer/operating_styles.h"
 #include "log/qso_data.h"
 #include "logfile/logfile_data.h"
 #include "scoring/scoring_data.h"
+#include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
