@@ -1,7 +1,10 @@
 #include "platform/rig_ini.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/setting_lines.h"
 
@@ -24,7 +27,11 @@ std::optional<int> Number(std::string_view text, int max) {
 RigIni ParseRigIni(std::string_view text) {
   RigIni result;
   SettingLines parsed = ParseSettingLines(kRigIniName, text);
-  result.notices = std::move(parsed.notices);
+  // The notices in the order of the file's lines, whichever fault they
+  // name: the setup shows the first.
+  std::vector<std::pair<int, std::string>> notices;
+  for (std::size_t i = 0; i < parsed.notices.size(); ++i)
+    notices.emplace_back(parsed.noticeLines[i], std::move(parsed.notices[i]));
   for (const SettingLine& line : parsed.lines) {
     std::string why;
     if (line.name == "MODEL") {
@@ -56,8 +63,10 @@ RigIni ParseRigIni(std::string_view text) {
     } else {
       why = "unknown setting \"" + ShownSettingText(line.written) + "\"";
     }
-    result.notices.push_back(SettingNotice(kRigIniName, line.lineNumber, why));
+    notices.emplace_back(line.lineNumber, SettingNotice(kRigIniName, line.lineNumber, why));
   }
+  std::stable_sort(notices.begin(), notices.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [lineNumber, notice] : notices) result.notices.push_back(std::move(notice));
   if (!result.hasModel) result.notices.push_back(std::string(kRigIniName) + " has no MODEL= line: no rig used");
   return result;
 }

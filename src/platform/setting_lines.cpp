@@ -57,7 +57,10 @@ SettingLines ParseSettingLines(std::string_view fileName, std::string_view text,
     if (line.empty() || commentStarts.find(line.front()) != std::string_view::npos) continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
-      if (!quiet) result.notices.push_back(SettingNotice(fileName, lineNumber, "NAME=" + std::string(valueWord) + " expected"));
+      if (!quiet) {
+        result.notices.push_back(SettingNotice(fileName, lineNumber, "NAME=" + std::string(valueWord) + " expected"));
+        result.noticeLines.push_back(lineNumber);
+      }
       continue;
     }
     const std::string_view name = Trim(line.substr(0, eq));

@@ -17,8 +17,10 @@ struct SettingLine {
 
 struct SettingLines {
   std::vector<SettingLine> lines;
-  // One line for each line of the file that was not NAME=VALUE.
+  // One line for each line of the file that was not NAME=VALUE, and the
+  // number of that line (1-based) at the same place.
   std::vector<std::string> notices;
+  std::vector<int> noticeLines;
 };
 
 // Splits the text into NAME=VALUE lines. Blank lines and lines that start

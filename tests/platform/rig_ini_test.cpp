@@ -29,6 +29,10 @@ TEST(RigIni, Table) {
         "Rig.ini line 5 ignored: POLL must be 50 to 10000 milliseconds",
         "Rig.ini line 6 ignored: unknown setting \"BAUD\"",
         "Rig.ini line 7 ignored: no device after DEVICE="}},
+      // Named in the order of the file, whatever is wrong with each.
+      {"a line without = after a bad value", "MODEL=2\nSPEED=fast\njunk\nFOO=1\n", true, 2, "", 0, 250,
+       {"Rig.ini line 2 ignored: SPEED must be a baud rate", "Rig.ini line 3 ignored: NAME=VALUE expected",
+        "Rig.ini line 4 ignored: unknown setting \"FOO\""}},
       {"no model: no rig", "DEVICE=/dev/ttyUSB0\nMODEL=IC-7300\nMODEL=0\n", false, 0, "/dev/ttyUSB0", 0, 250,
        {"Rig.ini line 2 ignored: MODEL must be a Hamlib model number",
         "Rig.ini line 3 ignored: MODEL must be a Hamlib model number", "Rig.ini has no MODEL= line: no rig used"}},
