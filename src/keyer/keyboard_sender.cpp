@@ -1,5 +1,8 @@
 #include "keyer/keyboard_sender.h"
 
+#include <deque>
+#include <string_view>
+
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/messages.h"
@@ -21,16 +24,25 @@ namespace {
 constexpr MonoNs kPollNs = 10 * kNsPerMs;
 constexpr int kSpaceUnits = 6;
 
-// Slots sent from here look at no key meanwhile: what is typed is keyed
-// after them, and nothing reaches the entry fields.
-void Send(int slot) { SendText(MessageSlot(slot), false); }
+// A message sent from here takes no key into the entry fields: what is
+// typed meanwhile is keyed after it. Esc (or Alt+K) stops it, drops what
+// was typed before, and ends the sender; false then.
+bool Send(std::string_view text) {
+  KeyerData& k = gKeyer;
+  k.SenderMessage = true;
+  gQso.StopFlag = false;
+  SendText(text, true);
+  k.SenderMessage = false;
+  return !gQso.StopFlag;
+}
+bool Send(int slot) { return Send(MessageSlot(slot)); }
 
 bool Cyrillic(std::uint8_t c) { return (c >= 128 && c <= 175) || (c >= 224 && c <= 239); }
 
 // One character key; false when the sender is finished.
 bool CharacterKey(std::uint8_t c) {
   switch (c) {
-    case key::kEnter: SendText("DE $", false); return true;
+    case key::kEnter: return Send("DE $");
     case key::kCtrlS: gQso.SidetoneOn = !gQso.SidetoneOn; return true;
     case key::kEsc: return false;
     case ' ':
@@ -42,7 +54,7 @@ bool CharacterKey(std::uint8_t c) {
       return true;
     case '+':
     case '=':
-      Send(21);
+      if (!Send(21)) return false;
       if (ContactComplete()) {
         gShell.LoopRequest = kLogEntryContact;
         gKeyer.CwState = kCwLoggedNextCaller;
@@ -50,9 +62,9 @@ bool CharacterKey(std::uint8_t c) {
       }
       return true;
     case '-':
-    case '_': Send(22); return true;
+    case '_': return Send(22);
     case '\\':
-    case '|': Send(23); return true;
+    case '|': return Send(23);
     default:
       if ((c >= '"' && c <= 'Z') || Cyrillic(c)) KeyBareCharacter(MorseEntry(c));
       return true;
@@ -70,34 +82,73 @@ bool ExtendedKey(std::uint8_t scan) {
     WritePort(gKeyer.TransmitByte);
     ShowSenderMode(true);
   } else if (scan >= key::F(1) && scan <= key::F(9)) {
-    Send(scan - key::F(1) + 1);
+    return Send(scan - key::F(1) + 1);
   } else if (scan >= key::ShiftF(1) && scan <= key::ShiftF(10)) {
-    Send(scan - key::ShiftF(1) + 11);
+    return Send(scan - key::ShiftF(1) + 11);
   } else if (scan == key::kAltF9 || scan == key::kAltF10) {
     StepSpeed(scan == key::kAltF9 ? 2 : 1);
   }
   return true;
 }
 
+// The next key: one typed while a message went out, or from the keyboard;
+// false when none came by the next tick.
+bool NextKey(std::uint8_t& c, std::uint8_t& scan) {
+  std::deque<std::uint8_t>& ahead = gKeyer.SenderTypedAhead;
+  if (!ahead.empty()) {
+    c = ahead.front();
+    ahead.pop_front();
+    scan = 0;
+    if (c == 0 && !ahead.empty()) {
+      scan = ahead.front();
+      ahead.pop_front();
+    }
+    return true;
+  }
+  // The key is read the moment it comes; the clock ticks in between.
+  Sys().keyboard->WaitKeyUntil(Sys().clock->Now() + kPollNs);
+  ClockTick();
+  if (!KeyPressed()) return false;
+  c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
+  scan = c == 0 ? ReadKey() : 0;
+  return true;
+}
+
 }  // namespace
 
+void SenderMessageKey() {
+  KeyerData& k = gKeyer;
+  const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
+  const std::uint8_t scan = c == 0 ? ReadKey() : 0;
+  if (c == key::kEsc || (c == 0 && scan == key::kAltK)) {
+    gQso.StopFlag = true;
+    k.SenderTypedAhead.clear();
+  } else if (c == 0 && (scan == key::kAltF9 || scan == key::kAltF10)) {
+    StepSpeed(scan == key::kAltF9 ? 2 : 1);
+    FollowSpeedChange();
+  } else {
+    k.SenderTypedAhead.push_back(c);
+    if (c == 0) k.SenderTypedAhead.push_back(scan);
+  }
+}
+
 void RunKeyboardSender() {
-  // Alt+K ends the sender as Esc does, Alt+Q and Alt+X let the transmitter
-  // go while they ask, and the speed keys step the speed.
-  const StopWatch stop({key::kAltK, key::kAltQ, key::kAltX, key::kAltF9, key::kAltF10}, {});
+  const StopWatch stop(kSenderAltKeys, {});
   BeginTransmission();
   WritePort(gKeyer.TransmitByte);
   ShowSenderMode(true);
   ReturnToEntryField();
+  gKeyer.SenderTypedAhead.clear();
   for (bool going = true; going;) {
-    // The key is read the moment it comes; the clock ticks in between.
-    Sys().keyboard->WaitKeyUntil(Sys().clock->Now() + kPollNs);
-    ClockTick();
-    if (!KeyPressed()) continue;
-    const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
-    going = c != 0 ? CharacterKey(c) : ExtendedKey(ReadKey());
+    std::uint8_t c = 0, scan = 0;
+    if (!NextKey(c, scan)) continue;
+    going = c != 0 ? CharacterKey(c) : ExtendedKey(scan);
     ReturnToEntryField();
   }
+  // Keys typed after the Esc that stopped a message, or during the TU of
+  // the contact logged, are the entry line's.
+  for (std::uint8_t code : gKeyer.SenderTypedAhead) gQso.HeldKeys.push_back(static_cast<char>(code));
+  gKeyer.SenderTypedAhead.clear();
   if (TextKeyerSends()) TextFinish(false);
   Sys().speaker->NoSound();
   WritePort(gKeyer.IdleByte);

@@ -36,6 +36,11 @@ inline constexpr int kSidetoneHz = 544;
 // other such key is Esc and then the key typed.
 inline const std::vector<std::uint8_t> kSpeedKeysWhileSending = {key::kAltF9, key::kAltF10};
 inline const std::vector<std::uint8_t> kAltKeysAfterStop = {key::kAltW, key::kAltX, key::kAltS};
+// In the keyboard sender, where nothing is keyed but what is typed, Alt+K
+// ends the sender as Esc does, Alt+Q and Alt+X let the transmitter go while
+// they ask, and the speed keys step the speed: all come as they are.
+inline const std::vector<std::uint8_t> kSenderAltKeys = {key::kAltK, key::kAltQ, key::kAltX, key::kAltF9,
+                                                         key::kAltF10};
 
 // The message slots: 1..10 the function keys, 11..20 Shift with them, then
 // the slots of the entry line's keys. A request left by a key pressed while
@@ -173,6 +178,11 @@ struct KeyerData {
     std::uint8_t code = 0;
   };
   std::deque<WaitingKey> WaitingKeys;
+  // A message of the keyboard sender goes out (a slot, "DE $"), and the keys
+  // read meanwhile (an extended key as 0 and its scan code), which the
+  // sender takes when it is over; Esc or Alt+K among them stopped it.
+  bool SenderMessage = false;
+  std::deque<std::uint8_t> SenderTypedAhead;
   // The name of the key that left the request in PendingKey.
   std::string RequestKeyName;
   // A message with the keys handled meanwhile goes out; the sending mark

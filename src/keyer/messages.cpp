@@ -265,12 +265,14 @@ std::string CutExchange() {
 
 void SendText(std::string_view text, bool poll) {
   if (!CwMode() || text.empty() || Settings().operatingMode == kWritelog) return;
-  const StopWatch stop(kSpeedKeysWhileSending, kAltKeysAfterStop);
-  std::string t = Cut(text, kTextLength);
   KeyerData& k = gKeyer;
+  const StopWatch stop(k.SenderMessage ? kSenderAltKeys : kSpeedKeysWhileSending,
+                       k.SenderMessage ? std::vector<std::uint8_t>{} : kAltKeysAfterStop);
+  std::string t = Cut(text, kTextLength);
   ++k.MessagesSent;
   // Shown while the keys are handled; the keyboard sender's own label stays.
-  if (poll) SetSendingMark(true);
+  const bool mark = poll && !k.SenderMessage;
+  if (mark) SetSendingMark(true);
 
   BeginTransmission();
   RestartDelayChain();
@@ -343,7 +345,7 @@ void SendText(std::string_view text, bool poll) {
   // with it.
   if (!QueuedRequestSends()) {
     WritePort(k.IdleByte);
-    if (poll) SetSendingMark(false);
+    if (mark) SetSendingMark(false);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "keyer/keyboard_sender.h"
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/messages.h"
@@ -372,6 +373,11 @@ void ToggleHalfBaud() {
 // --- keys during sending and the queued requests --------------------------
 
 void HandleSendingKey() {
+  // The keyboard sender's messages take keys of their own.
+  if (gKeyer.SenderMessage) {
+    SenderMessageKey();
+    return;
+  }
   const std::uint8_t c = ReadKey();
   if (c != 0) {
     // "*" switches half-baud sending during the automatic CQ whenever it is

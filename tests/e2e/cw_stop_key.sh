@@ -2,13 +2,13 @@
 # Esc, the STOP key, in the real tamrod in tmux, with the sidetone recorded
 # through ALSA's file plugin and decoded with the libcw decoder. Esc and R
 # reach the program in ONE write (the bytes of Alt+R, which is also what tmux
-# and SSH hand over for Esc and R typed quickly) while F1, the automatic CQ
-# and the keyboard sender send: each stops at once, and the R is typed in the
-# call field. Esc and w in one write (also Alt+W's bytes) stops F1 as well,
-# and the fields are emptied as Alt+W empties them. Then the window is made
-# smaller than 80 x 25: Esc pressed unseen still stops F1 (and a letter
-# typed unseen is dropped), and the automatic CQ ends by itself after the
-# call it is in.
+# and SSH hand over for Esc and R typed quickly) while F1, the automatic CQ,
+# the keyboard sender and F1 sent from the keyboard sender send: each stops
+# at once, and the R is typed in the call field. Esc and w in one write
+# (also Alt+W's bytes) stops F1 as well, and the fields are emptied as Alt+W
+# empties them. Then the window is made smaller than 80 x 25: Esc pressed
+# unseen still stops F1 (and a letter typed unseen is dropped), and the
+# automatic CQ ends by itself after the call it is in.
 # Usage: cw_stop_key.sh path/to/tamrod  (cw_wav_decode is looked for beside it)
 set -u
 
@@ -86,6 +86,18 @@ esc_r_at_once
 wait_for "FuncKeys sender:"
 heard_is "the keyboard sender" "E"
 typed_r "the keyboard sender"
+keys M-w
+
+# --- F1 sent from the keyboard sender ------------------------------------------------
+keys M-k
+wait_for "KeyBoard sender:"
+set_mark
+keys F1
+sleep 0.8
+esc_r_at_once
+wait_for "FuncKeys sender:"
+cut_short "F1 from the keyboard sender"
+typed_r "F1 from the keyboard sender"
 keys M-w
 
 # --- the window too small ------------------------------------------------------------

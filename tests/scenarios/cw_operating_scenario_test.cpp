@@ -558,7 +558,8 @@ TEST(AutoCq, StarDuringTheCallTogglesHalfBaudAndTheCallsGoOn) {
 
 TEST(KeyboardSender, KeysTypedTextEnterSpaceAndEsc) {
   CwContest c;
-  c.sc.Ext(key::kAltK).Type("cq").Type(" ").Type("\r").Type("\x1b");
+  // Esc once "DE UA3AAA" is over (Esc during it would stop it).
+  c.sc.Ext(key::kAltK).Type("cq").Type(" ").Type("\r").Type("\x1b", 5000);
   c.sc.Type("e", 500);  // after the sender: back in the entry line
   c.Run();
   // PTT on at once, the characters without a lead, the space 6 units plus
@@ -588,6 +589,61 @@ TEST(KeyboardSender, PlusLogsACompleteContactAndAltXAsksToQuit) {
   EXPECT_FALSE(gKeyer.PttOn);
   // Shown while the sender ran, put back after.
   EXPECT_EQ(c.sc.Text(57, 22, 16), "FuncKeys sender:");
+}
+
+// A message the keyboard sender sends (F1, "CQ TEST UA3AAA", 4.4 s) stops
+// at Esc or Alt+K as a message of the entry line does, cut after the first
+// dah, dit and dah of its C at 300 ms (a K); what was typed before the stop
+// is not keyed, the sender ends, and a key after the Esc goes to the entry
+// line. Keys typed during a message that is not stopped are keyed after it,
+// and a speed key changes the rest of it at once.
+TEST(KeyboardSender, EscStopsAMessageItSends) {
+  struct Case {
+    const char* name;
+    std::function<void(Scenario&)> keys;
+    Texts sent;
+    const char* call;
+  };
+  const Case cases[] = {
+      {"F1, Esc", [](Scenario& sc) { sc.Alt('k').Ext(key::kF1).Type("\x1b", 300); }, {"K"}, ""},
+      {"F1, letters, Esc then R", [](Scenario& sc) { sc.Alt('k').Ext(key::kF1).Type("ab", 100).EscThen('r', 200); },
+       {"K"}, "R"},
+      {"F1, Alt+K", [](Scenario& sc) { sc.Alt('k').Ext(key::kF1).Alt('k', 300); }, {"K"}, ""},
+      {"Enter (DE UA3AAA), Esc", [](Scenario& sc) { sc.Alt('k').Type("\r").Type("\x1b", 300); }, {"D"}, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CwContest c;
+    k.keys(c.sc);
+    c.Run();
+    EXPECT_EQ(c.Transmissions(), k.sent);
+    EXPECT_LT(LastWrite(c), 700 * kNsPerMs);
+    EXPECT_EQ(gQso.CallField, k.call);
+    EXPECT_EQ(c.sc.Text(57, 22, 16), "FuncKeys sender:");
+    EXPECT_FALSE(gKeyer.PttOn);
+  }
+  {
+    // "E" typed during F1 follows it; Alt+F10 makes the rest faster.
+    CwContest c;
+    c.sc.Alt('k').Ext(key::kF1).Type("e", 300).Ext(key::kAltF10, 100).Type("\x1b", 6000);
+    c.Run();
+    EXPECT_EQ(c.Transmissions({14, 13}).back().back(), 'E');
+    EXPECT_EQ(Settings().speedIndex, 13);
+    // The E's dit, the last key down, comes before the whole CQ at the
+    // first speed would have ended.
+    MonoNs lastDown = 0;
+    for (const auto& w : c.sc.fake.port.writes)
+      if (w.value == 3) lastDown = w.at;
+    EXPECT_LT(lastDown, 4448 * kNsPerMs);
+  }
+  {
+    // Esc during the TU of "+": the contact is not logged.
+    CwContest c;
+    c.sc.Type("ua3abc 5ko93").Alt('k').Type("+").Type("\x1b", 300);
+    c.Run();
+    EXPECT_EQ(gQso.QsoCount, 0);
+    EXPECT_EQ(c.sc.Text(57, 22, 16), "FuncKeys sender:");
+  }
 }
 
 TEST(EditSerial, TypedOverTheSentExchange) {
