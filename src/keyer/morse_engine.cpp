@@ -31,8 +31,6 @@ constexpr MonoNs kJitterNs = 2 * kNsPerMs;
 constexpr MonoNs kLastStretchNs = 2 * kNsPerMs;
 
 constexpr int kPortCount = 7;
-// The map of the port names to devices that the keying port reads.
-constexpr std::string_view kPortsIni = "Ports.ini";
 
 struct Pattern {
   unsigned char c;
@@ -122,6 +120,12 @@ std::string FitNotice(const std::string& text, std::size_t width) {
 }
 
 int ClampPort(int port) { return port >= 1 && port <= kPortCount ? port : 1; }
+
+std::int8_t FirstNamedPort() {
+  for (int port = 1; port < kPortNone; ++port)
+    if (Sys().port->Named(port)) return static_cast<std::int8_t>(port);
+  return kPortNone;
+}
 
 // What a choice of the port step stands for: "COM1 /dev/ttyS0", or the
 // device Ports.ini names.
@@ -351,11 +355,11 @@ void SelectSoundAndPort() {
 
   bool soundToggled = false;
   if (!(st.previousSetupAvailable && st.usePreviousSetup)) {
-    // With nothing stored and no Ports.ini the machine's ports are unknown:
-    // a serial line may be unused or the console, and raising DTR and RTS on
-    // it is not what a new user asked for.
-    if (!st.portOffered && !st.RestoreMarks[kMarkPort] && !Sys().files->Exists(kPortsIni))
-      s.cwPort = kPortNone;
+    // With nothing stored, a port Ports.ini does not name is unknown: a
+    // serial line may be unused or the console, and raising DTR and RTS on
+    // it is not what a new user asked for. The first port it names is
+    // offered, or NONE.
+    if (!st.portOffered && !st.RestoreMarks[kMarkPort]) s.cwPort = FirstNamedPort();
     st.portOffered = true;
     for (bool done = false; !done;) {
       for (int i = 1; i <= kPortCount; ++i) {

@@ -156,6 +156,8 @@ class KeyingPort {
   // and what it is for a port that stands for a text keyer); empty when it
   // is not known.
   virtual std::string Device(int /*port*/) { return {}; }
+  // The port (1..6) is one that the map of the ports (Ports.ini) names.
+  virtual bool Named(int /*port*/) { return false; }
   // The text keyer the selected port stands for (Ports.ini maps a name to a
   // keyer chip, a keying daemon or the rig), also while it cannot be
   // reached; nullptr for a line port or none.

@@ -141,10 +141,12 @@ PortDevices ParsePortsIni(std::string_view text) {
       if (!ParseTextKeyer(line.value, &keyer, &why)) {
         result.device[port - 1] = line.value;
         result.keyer[port - 1] = {};
+        result.named[port - 1] = true;
         continue;
       }
       if (why.empty()) {
         result.keyer[port - 1] = keyer;
+        result.named[port - 1] = true;
         continue;
       }
     }

@@ -41,6 +41,8 @@ struct PortDevices {
   int ptt = kPttVox;
   // The text keyer a port stands for (kind kNone: the device above).
   std::array<TextKeyerMap, 6> keyer{};
+  // The file maps the port (to a device or a keyer) in a line it took.
+  std::array<bool, 6> named{};
   // One line for each line of the file that was ignored.
   std::vector<std::string> notices;
 };

@@ -543,32 +543,41 @@ TEST_F(PortStep, TheCurrentChoiceShowsItsDevice) {
   }
 }
 
-// On a first start (no port stored, no Ports.ini) NONE is offered: the
-// machine's serial lines may be unused or the console. A Ports.ini or a
-// stored port offers what they say, and a choice made stays when the form is
-// filled in again.
+// On a first start (no port stored) NONE is offered unless Ports.ini names
+// a port: the machine's serial lines may be unused or the console. The first
+// port Ports.ini names (a Ports.ini that names COM3 alone offers COM3, not
+// the unknown COM1) or a stored port is offered, and a choice made stays
+// when the form is filled in again.
 TEST_F(PortStep, AFirstStartOffersNone) {
   struct Case {
     const char* name;
-    bool stored, portsIni;
+    bool stored;
+    const char* portsIni;    // "": none
+    std::vector<int> named;  // by it
     int offered;
   };
   const Case cases[] = {
-      {"first start", false, false, 7},
-      {"Ports.ini", false, true, 1},
-      {"stored COM2", true, false, 2},
+      {"first start", false, "", {}, 7},
+      {"Ports.ini naming COM1", false, "COM1=/dev/ttyUSB0\r\n", {1}, 1},
+      {"Ports.ini naming COM3 and LPT1", false, "COM3=/dev/ttyUSB0\r\nLPT1=/dev/parport2\r\n", {3, 5}, 3},
+      {"Ports.ini naming no keying port", false, "SOUND=hw:1\r\n", {}, 7},
+      {"stored COM2", true, "", {}, 2},
+      {"stored COM2, Ports.ini naming COM3", true, "COM3=/dev/ttyUSB0\r\n", {3}, 2},
   };
   for (const Case& c : cases) {
     Prepare(14);
     gSetup.state.formRow = 16;
     Settings().cwPort = 1;
     if (c.stored) Stored(2);
-    if (c.portsIni) sc.fake.files.Put("Ports.ini", "COM1=/dev/ttyUSB0\r\n");
+    if (*c.portsIni != '\0') sc.fake.files.Put("Ports.ini", c.portsIni);
+    sc.fake.port.named = {};
+    for (int port : c.named) sc.fake.port.named[static_cast<std::size_t>(port - 1)] = true;
     Run({13});
     EXPECT_EQ(Settings().cwPort, c.offered) << c.name;
     EXPECT_EQ(sc.fake.port.selected, c.offered) << c.name;
     sc.fake.files.Remove("Ports.ini");
   }
+  sc.fake.port.named = {};
   // COM3 chosen on a first start, then the form again: COM3 is offered.
   Prepare(14);
   gSetup.state.formRow = 16;

@@ -216,7 +216,7 @@ TEST_F(KeyingPortTest, MissingDeviceGivesNoticeAndWorksAsNone) {
 }
 
 // What the setup shows for each name: the defaults, with Ports.ini's lines
-// over them as written; nothing for NONE.
+// over them as written; nothing for NONE. Which names Ports.ini maps.
 TEST_F(KeyingPortTest, DeviceNamesWhatEachPortStandsFor) {
   {
     RealKeyingPort port(dir_);
@@ -230,6 +230,13 @@ TEST_F(KeyingPortTest, DeviceNamesWhatEachPortStandsFor) {
   EXPECT_EQ(port.Device(2), "/dev/ttyS1");
   EXPECT_EQ(port.Device(5), "pp");
   EXPECT_EQ(port.Device(0), "");
+  // Named: the ports of the lines taken (a device or a keyer), not those of
+  // ignored lines nor the defaults.
+  PutFile("Ports.ini", "SOUND=hw:1\nCOM2=\nCOM3=/dev/ttyUSB1\nLPT2=cwdaemon\n");
+  RealKeyingPort named(dir_);
+  const std::vector<bool> expected = {false, false, true, false, false, true};
+  for (int p = 1; p <= 6; ++p) EXPECT_EQ(named.Named(p), expected[static_cast<std::size_t>(p - 1)]) << PortName(p);
+  EXPECT_FALSE(named.Named(7));
 }
 
 TEST_F(KeyingPortTest, RelativeDevicePathAndIgnoredLinesInTheNotice) {

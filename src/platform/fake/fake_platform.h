@@ -218,6 +218,12 @@ class FakeKeyingPort : public KeyingPort {
     if (textPort != 0 && port == textPort) return "= " + keyer.description;
     return port >= 1 && port <= 6 ? devices[static_cast<std::size_t>(port - 1)] : std::string();
   }
+  // A port the text keyer stands for is one the map names.
+  bool Named(int port) override {
+    return (textPort != 0 && port == textPort) || (port >= 1 && port <= 6 && named[static_cast<std::size_t>(port - 1)]);
+  }
+  // The ports the map of the ports names (besides the text keyer's).
+  std::array<bool, 6> named{};
 
   std::vector<Event> writes;
   std::array<std::string, 6> devices{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",

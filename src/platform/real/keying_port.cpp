@@ -168,6 +168,10 @@ std::string RealKeyingPort::Device(int port) {
   return devices.device[static_cast<std::size_t>(port - 1)];
 }
 
+bool RealKeyingPort::Named(int port) {
+  return port >= 1 && port <= 6 && Devices().named[static_cast<std::size_t>(port - 1)];
+}
+
 RealKeyingPort::~RealKeyingPort() { Close(); }
 
 std::string RealKeyingPort::Describe(int error) const {

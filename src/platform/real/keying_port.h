@@ -40,6 +40,7 @@ class RealKeyingPort : public KeyingPort {
   std::uint8_t ReadControl() override;
   // The default device or the one Ports.ini maps the port to.
   std::string Device(int port) override;
+  bool Named(int port) override;
   TextKeyer* Text() override { return textSelected_ ? text_.get() : nullptr; }
   bool Failed() override { return fd_ < 0; }
   bool Reopen() override;
