@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -283,6 +286,54 @@ TEST_F(HamlibRigTest, ARigLeftTransmittingIsReleased) {
   EXPECT_GE(took, std::chrono::seconds(1)) << "Close did not wait for the release";
   EXPECT_FALSE(rig.IsOpen());
   EXPECT_EQ(PttOf(radio.Address()), "0");
+}
+
+// A program ended by a signal while the rig transmits (the terminal closed,
+// a kill, a crash) leaves the rig's PTT off. A child process keys PTT on
+// rigctld's dummy and is then ended; rigctld is asked after.
+TEST_F(HamlibRigTest, ASignalThatEndsTheProgramLetsTheRigsPttGo) {
+  if (!Rigctld::Installed()) GTEST_SKIP() << "rigctld not installed (libhamlib-utils)";
+  Rigctld server;
+  ASSERT_EQ(server.Ask("t"), "0");
+  for (const int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(sig));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      HamlibRig keyed;
+      keyed.Open({2, server.Address(), 0, 50}, nullptr);
+      WaitFor(keyed, Answering);
+      const char on = AfterRequest(keyed, keyed.SetPtt(true)).requestFailure.empty() ? '1' : '0';
+      if (write(ready[1], &on, 1) != 1) _exit(2);
+      if (sig == SIGSEGV) {
+        // A crash in the middle of a message.
+        close(ready[1]);
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+      }
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char on = 0;
+    ASSERT_EQ(read(ready[0], &on, 1), 1);
+    ASSERT_EQ(on, '1');
+    if (sig != SIGSEGV) {
+      EXPECT_EQ(server.Ask("t"), "1");
+      kill(child, sig);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(ready[0]);
+    // Ended by the signal (a sanitizer reports a crash and exits).
+    if (sig != SIGSEGV) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    }
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(server.Ask("t"), "0");
+  }
 }
 
 }  // namespace

@@ -9,10 +9,11 @@
 // pulled out), handler (a SIGTERM handler of the driver's own that says
 // "handler" and ends with exit code 3, as the terminal's handler ends the
 // program), ignore:N (signal N ignored, as under nohup), signal:N (raises
-// it), strict:1 and strict:0 (the clock's strict time on and off), sleep:MS
-// (a sleep to the deadline MS milliseconds after the one before, or after
-// now; says "spin US", the spin it ends in) and sched (the scheduling
-// policy and whether memory is locked). Every result goes
+// it), crash (a write through a null pointer), strict:1 and strict:0 (the
+// clock's strict time on and off), sleep:MS (a sleep to the deadline MS
+// milliseconds after the one before, or after now; says "spin US", the spin
+// it ends in) and sched (the scheduling policy and whether memory is
+// locked). Every result goes
 // to standard output, one line each; after each write a line "write B" is
 // appended to the shim's log (MODEM_SHIM_LOG), so the log shows the lines
 // each byte left behind.
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
       signal(std::atoi(arg.c_str()), SIG_IGN);
     } else if (cmd.rfind("signal:", 0) == 0) {
       raise(std::atoi(arg.c_str()));
+    } else if (cmd == "crash") {
+      volatile int* nowhere = nullptr;
+      *nowhere = 1;
     } else if (cmd == "close") {
       port.Close();
     } else if (cmd == "reopen") {

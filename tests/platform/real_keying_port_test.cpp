@@ -473,6 +473,15 @@ TEST_F(KeyingPortTest, ASignalThatEndsTheProgramLetsTheTransmitterGo) {
   EXPECT_EQ(log.back(), "lines DTR=0 RTS=0");
   EXPECT_EQ(log[log.size() - 2], "write 3");
 
+  // A crash: the lines are down before the program ends (a sanitizer
+  // reports the fault and exits).
+  unlink(Log().c_str());
+  Drive("select:1 write:3 crash", "", &status);
+  EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_GE(LogLines().size(), 2u);
+  EXPECT_EQ(LogLines().back(), "lines DTR=0 RTS=0");
+  EXPECT_EQ(LogLines()[LogLines().size() - 2], "write 3");
+
   // An ignored signal does not end the program and leaves the lines alone.
   unlink(Log().c_str());
   EXPECT_EQ(Drive("ignore:1 select:1 write:3 signal:1 status"),
@@ -481,7 +490,8 @@ TEST_F(KeyingPortTest, ASignalThatEndsTheProgramLetsTheTransmitterGo) {
   EXPECT_EQ(LogLines()[LogLines().size() - 2], "lines DTR=0 RTS=0");  // closed at the end, not before
   EXPECT_EQ(LogLines()[LogLines().size() - 3], "write 3");
 
-  // Closed normally, the port leaves the handlers as they were.
+  // Closed normally, the port still hands the signal to the handler that was
+  // there before.
   unlink(Log().c_str());
   Drive("handler select:1 close signal:15", "", &status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;

@@ -73,6 +73,19 @@ class Rigctld {
     }
     return false;
   }
+  // rigctld's one-line answer to a command ("t": PTT 0 or 1), or "".
+  std::string Ask(const std::string& command) const {
+    const int fd = Connect();
+    if (fd < 0) return "";
+    const std::string line = command + "\n";
+    std::string answer;
+    if (write(fd, line.data(), line.size()) == ssize_t(line.size())) {
+      char c;
+      while (read(fd, &c, 1) == 1 && c != '\n') answer += c;
+    }
+    close(fd);
+    return answer;
+  }
   void Stop() { Signal(SIGSTOP); }
   void Continue() { Signal(SIGCONT); }
   void Kill() {
@@ -87,15 +100,20 @@ class Rigctld {
   void Signal(int sig) {
     if (pid_ > 0) kill(pid_, sig);
   }
-  bool Listening() const {
+  int Connect() const {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port_));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
     close(fd);
-    return ok;
+    return -1;
+  }
+  bool Listening() const {
+    const int fd = Connect();
+    if (fd >= 0) close(fd);
+    return fd >= 0;
   }
   static int FreePort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -1,6 +1,7 @@
 #include "platform/real/hamlib_rig.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -17,6 +18,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 #endif
 
 namespace {
@@ -46,13 +49,27 @@ constexpr int kNetworkTimeoutMs = 1500;
 // debugging is on, which makes a call cost more than a hundred microseconds.
 constexpr int kPollsPerModeReading = 4;
 
+// A signal that ends the program (the terminal closed, a kill, a crash) must
+// not leave the rig transmitting: a rig keeps PTT on until it is told
+// otherwise, and so does rigctld for a client that is gone. Hamlib cannot be
+// called from a signal handler, so the handler asks the rig's thread, which
+// looks for the question every few milliseconds while PTT is on (without
+// the lock, which the thread the signal came to may hold), and waits for it
+// a moment before the signal goes on to the handler that was there before.
+std::atomic<int> gKeyedRigs{0};           // rigs with PTT on or asked to be on
+std::atomic<unsigned> gReleaseCalls{0};  // one more for each ending signal
+constexpr std::chrono::milliseconds kReleaseWatch{2};
+constexpr int kReleaseWaitMs = 1000;
+
 }  // namespace
 
 struct HamlibRig::Shared {
   std::mutex mutex;
   std::condition_variable wake;      // a request or the stop for the thread
   std::condition_variable finished;  // the thread has let the rig go
-  bool stop = false;
+  std::atomic<bool> stop = false;
+  std::atomic<bool> asked = false;   // requests wait in the queue
+  std::atomic<bool> keyed = false;   // counted in gKeyedRigs
   bool done = false;
   std::deque<Request> queue;
   std::uint64_t lastTicket = 0;
@@ -176,6 +193,54 @@ void Publish(HamlibRig::Shared& sh, const RigReading& r) {
   sh.reading.sequence = sequence;
 }
 
+// The rig no longer counts as keyed, unless PTT is on or asked for.
+void Unkey(HamlibRig::Shared& sh) {
+  if (sh.keyed.exchange(false)) gKeyedRigs.fetch_sub(1);
+}
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr std::size_t kSignalCount = std::size(kEndingSignals);
+struct sigaction gPrevious[kSignalCount];
+
+void OnEndingSignal(int sig) {
+  const int saved = errno;
+  if (gKeyedRigs.load() > 0) {
+    gReleaseCalls.fetch_add(1);
+    const timespec pause{0, 2'000'000};
+    for (int waited = 0; waited < kReleaseWaitMs && gKeyedRigs.load() > 0; waited += 2) nanosleep(&pause, nullptr);
+  }
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    if (kEndingSignals[i] != sig) continue;
+    struct sigaction ours {};
+    sigaction(sig, &gPrevious[i], &ours);
+    // A fault comes back when the instruction runs again; the others are
+    // sent again.
+    if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) break;
+    raise(sig);
+    // A handler that let the program go on: watch again.
+    sigaction(sig, &ours, nullptr);
+  }
+  errno = saved;
+}
+
+// Installed with the first rig and kept: with no rig keyed it only passes
+// the signal on.
+void InstallSignalRelease() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = OnEndingSignal;
+    sa.sa_flags = SA_NODEFER;
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+      sigaction(kEndingSignals[i], &sa, &gPrevious[i]);
+      // A signal the program ignores (SIGHUP under nohup) does not end it.
+      if (gPrevious[i].sa_handler == SIG_IGN && !(gPrevious[i].sa_flags & SA_SIGINFO))
+        sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
+    }
+  });
+}
+
 // The rig's thread: opens the rig (again, whenever it stopped answering),
 // carries out the requests and reads frequency and mode every poll period.
 void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
@@ -184,9 +249,11 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
   const auto period = std::chrono::milliseconds(sh.settings.pollMs);
   RigReading reading;
   // pttOn: the rig may be transmitting (see CarryOut); pttWanted: what the
-  // last PTT request asked for, carried out or not.
-  bool open = false, pttOn = false, pttWanted = false;
+  // last PTT request asked for, carried out or not; released: an ending
+  // signal has let PTT go, which is then not switched on again.
+  bool open = false, pttOn = false, pttWanted = false, released = false;
   int failures = 0, polls = 0;
+  unsigned releaseSeen = gReleaseCalls.load();
   auto next = SteadyClock::now();
   const auto sharePtt = [&sh, &pttOn] {
     std::lock_guard lock(sh.mutex);
@@ -195,11 +262,32 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
   for (;;) {
     std::deque<Request> todo;
     {
-      std::unique_lock lock(sh.mutex);
-      // A rig that is not open waits for its next attempt whatever is asked.
-      sh.wake.wait_until(lock, next, [&] { return sh.stop || (open && !sh.queue.empty()); });
+      std::unique_lock lock(sh.mutex, std::defer_lock);
+      if (sh.keyed) {
+        // Watched for an ending signal, the lock only tried.
+        while (gReleaseCalls.load() == releaseSeen) {
+          if ((sh.stop || (open && sh.asked) || SteadyClock::now() >= next) && lock.try_lock()) break;
+          std::this_thread::sleep_for(kReleaseWatch);
+        }
+        if (!lock.owns_lock()) {
+          // The program ends: PTT off, and on no more.
+          releaseSeen = gReleaseCalls.load();
+          released = true;
+          if (open) ReleasePtt(rig, pttOn);
+          if (!pttOn) Unkey(sh);
+          continue;
+        }
+      } else {
+        lock.lock();
+        // A rig that is not open waits for its next attempt whatever is asked.
+        sh.wake.wait_until(lock, next, [&] { return sh.stop || (open && sh.asked) || sh.keyed; });
+      }
       if (sh.stop) break;
+      // Keyed no more once PTT is off and not asked for again.
+      if (!pttOn && std::none_of(sh.queue.begin(), sh.queue.end(), IsPttOn)) Unkey(sh);
       todo.swap(sh.queue);
+      sh.asked = false;
+      if (released) std::erase_if(todo, IsPttOn);
       if (std::any_of(todo.begin(), todo.end(), IsPttOn)) sh.pttMaybeOn = true;
     }
     for (const Request& r : todo)
@@ -287,6 +375,7 @@ void RunRig(std::shared_ptr<HamlibRig::Shared> shared) {
     rig_close(rig);
   }
   rig_cleanup(rig);
+  Unkey(sh);
   std::lock_guard lock(sh.mutex);
   sh.done = true;
   sh.finished.notify_all();
@@ -346,6 +435,7 @@ bool HamlibRig::Open(const RigSettings& settings, std::string* description) {
     name += std::string(", ") + port.pathname;
   if (description) *description = name;
 
+  InstallSignalRelease();
   shared_ = std::make_shared<Shared>();
   shared_->settings = settings;
   shared_->rig = rig;
@@ -418,6 +508,8 @@ std::uint64_t HamlibRig::Queue(int kind, std::int64_t value, std::string_view te
   } else {
     sh.queue.push_back(std::move(r));
   }
+  if (kind == kPtt && value != 0 && !sh.keyed.exchange(true)) gKeyedRigs.fetch_add(1);
+  sh.asked = true;
   sh.wake.notify_all();
   return sh.lastTicket;
 }

@@ -137,12 +137,9 @@ void InstallSignalRelease(int fd, bool parallel, std::uint8_t idle) {
   gHandlersInstalled = true;
 }
 
-void RemoveSignalRelease() {
-  gSignalFd = -1;
-  if (!gHandlersInstalled) return;
-  for (std::size_t i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
-  gHandlersInstalled = false;
-}
+// The handlers stay, passing the signal on: a handler installed after them
+// (the rig's) is not lost when the port closes.
+void RemoveSignalRelease() { gSignalFd = -1; }
 
 }  // namespace
 
