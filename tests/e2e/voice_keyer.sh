@@ -9,8 +9,11 @@
 # time before it to its end; Esc cuts F1 short and lets RTS go; F2 pressed
 # during F1 follows it with RTS kept on; F3 without a file does nothing; Ins
 # speaks the call and the exchange from the letters; "+" logs; the lines are
-# down at the end. Then with PTT=RIG, Hamlib's dummy rig behind rigctld has
-# its PTT on while F1 plays and off after.
+# down at the end. Every way out lets RTS go: Alt+X pressed during F1 (which
+# the message plays through, as in CW, and the quit after), SIGHUP and
+# SIGTERM in the middle of F1. Then with PTT=RIG, Hamlib's dummy rig behind
+# rigctld has its PTT on while F1 plays and off after, and off again once
+# SIGTERM or SIGHUP ended the program in the middle of F1.
 # Usage: voice_keyer.sh path/to/tamrod
 set -u
 
@@ -133,6 +136,67 @@ wait_logged 1
 quit_tamrod
 [ "$(grep " lines " "$log" | tail -n 1 | cut -d' ' -f2-)" = "lines DTR=0 RTS=0" ] || fail "the lines were left on"
 
+# --- Every way out in the middle of F1 lets RTS go ----------------------------
+tamrod_pid() { pgrep -P "$(tm display-message -p -t run '#{pane_pid}')" -x tamrod; }
+rts_now() { grep " lines " "$log" | tail -n 1 | cut -d' ' -f2-; }
+# The previous setup, taken as it was.
+again() {
+  wait_for "kB of free memory"
+  keys Space
+  wait_for "Удачи"
+  keys C-j
+  wait_for "for previous setup"
+  keys C-j
+  wait_for "OK? (Y/N)"
+  keys y
+  wait_for "QSO"
+}
+# tamrod again with the previous setup, F1 half played.
+start_in_f1() {
+  new_server
+  rm -f "$work/exit"
+  tm new-session -d -s hold -x 80 -y 25 "sleep 300" || fail "tmux did not start"
+  device=$(tm display-message -p -t hold '#{pane_tty}')
+  printf 'COM1=%s\r\nPTT=COM1\r\n' "$device" >"$work/Ports.ini"
+  new_session run 80 25 \
+    "cd '$work' && LD_PRELOAD='$shim' MODEM_SHIM_LOG='$log' ALSA_CONFIG_PATH='$work/asound.conf' ASAN_OPTIONS=\"\${ASAN_OPTIONS:+\$ASAN_OPTIONS:}verify_asan_link_order=0\" LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
+    fail "tmux did not start"
+  again
+  : >"$log"
+  keys F1
+  sleep 0.4
+  [ "$(rts_now)" = "lines DTR=0 RTS=1" ] || fail "RTS is not on while F1 plays: $(rts_now)"
+}
+ended_with() {
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$work/exit" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$work/exit" 2>/dev/null)" = "$1" ] || fail "tamrod ended with $(cat "$work/exit" 2>/dev/null), not $1"
+}
+
+# Alt+X while F1 plays is not taken (as in CW): F1 plays to its end and lets
+# RTS go; the quit after leaves it down.
+start_in_f1
+keys M-x
+sleep 0.3
+[ "$(rts_now)" = "lines DTR=0 RTS=1" ] || fail "Alt+X cut F1 short: $(rts_now)"
+sleep 1.2
+[ "$(rts_now)" = "lines DTR=0 RTS=0" ] || fail "RTS is still on after F1 with Alt+X pressed during it"
+screen | grep -q "Do you really want to quit?" && fail "Alt+X during F1 opened the quit dialogue"
+quit_tamrod
+[ "$(rts_now)" = "lines DTR=0 RTS=0" ] || fail "the quit after Alt+X during F1 left RTS on"
+echo "Alt+X during F1: RTS off at its end, and after the quit"
+
+for sig in HUP TERM; do
+  start_in_f1
+  kill -"$sig" "$(tamrod_pid)"
+  ended_with $((128 + $(kill -l "$sig")))
+  [ "$(rts_now)" = "lines DTR=0 RTS=0" ] || fail "SIG$sig in the middle of F1 left RTS on"
+  echo "SIG$sig in the middle of F1: RTS off"
+done
+
 # --- PTT=RIG: Hamlib's dummy rig behind rigctld keys PTT around F1 ----------
 if ! command -v rigctld >/dev/null 2>&1 || ! command -v rigctl >/dev/null 2>&1; then
   echo "PASS (PTT=RIG not checked: rigctld and rigctl not installed)"
@@ -181,4 +245,21 @@ sleep 1.5
 [ "$(ptt)" = 0 ] || fail "the rig's PTT is still on after F1"
 echo "PTT=RIG: the rig's PTT on while F1 played, off after"
 quit_tamrod
+
+# Killed in the middle of F1: the rig's PTT goes off before the program ends.
+for sig in TERM HUP; do
+  new_server
+  rm -f "$work/exit"
+  new_session run 80 25 \
+    "cd '$work' && ALSA_CONFIG_PATH='$work/asound.conf' LANG=C.UTF-8 TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60" ||
+    fail "tmux did not start"
+  again
+  keys F1
+  sleep 0.5
+  [ "$(ptt)" = 1 ] || fail "the rig's PTT is not on while F1 plays"
+  kill -"$sig" "$(tamrod_pid)"
+  ended_with $((128 + $(kill -l "$sig")))
+  [ "$(ptt)" = 0 ] || fail "SIG$sig in the middle of F1 left the rig's PTT on"
+  echo "PTT=RIG, SIG$sig in the middle of F1: the rig's PTT off"
+done
 echo "PASS"

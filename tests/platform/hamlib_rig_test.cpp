@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #if TAMROD_HAVE_HAMLIB
 #include <hamlib/rig.h>
@@ -295,7 +296,13 @@ TEST_F(HamlibRigTest, ASignalThatEndsTheProgramLetsTheRigsPttGo) {
   if (!Rigctld::Installed()) GTEST_SKIP() << "rigctld not installed (libhamlib-utils)";
   Rigctld server;
   ASSERT_EQ(server.Ask("t"), "0");
-  for (const int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+  // A crash is the sanitizer's own to report, where there is one.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::vector<int> signals = {SIGTERM, SIGHUP};
+#else
+  const std::vector<int> signals = {SIGTERM, SIGHUP, SIGSEGV};
+#endif
+  for (const int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -327,11 +334,7 @@ TEST_F(HamlibRigTest, ASignalThatEndsTheProgramLetsTheRigsPttGo) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     close(ready[0]);
-    // Ended by the signal (a sanitizer reports a crash and exits).
-    if (sig != SIGSEGV) {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-    }
-    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     EXPECT_EQ(server.Ask("t"), "0");
   }
 }

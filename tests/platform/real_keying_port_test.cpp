@@ -473,14 +473,16 @@ TEST_F(KeyingPortTest, ASignalThatEndsTheProgramLetsTheTransmitterGo) {
   EXPECT_EQ(log.back(), "lines DTR=0 RTS=0");
   EXPECT_EQ(log[log.size() - 2], "write 3");
 
-  // A crash: the lines are down before the program ends (a sanitizer
-  // reports the fault and exits).
+  // A crash: the lines are down before the program ends (where no
+  // sanitizer takes the fault for itself).
+#if !defined(__SANITIZE_ADDRESS__)
   unlink(Log().c_str());
   Drive("select:1 write:3 crash", "", &status);
-  EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
   ASSERT_GE(LogLines().size(), 2u);
   EXPECT_EQ(LogLines().back(), "lines DTR=0 RTS=0");
   EXPECT_EQ(LogLines()[LogLines().size() - 2], "write 3");
+#endif
 
   // An ignored signal does not end the program and leaves the lines alone.
   unlink(Log().c_str());

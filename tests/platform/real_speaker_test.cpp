@@ -486,8 +486,13 @@ TEST_F(SpeakerWav, NoDeviceIsSilenceWithANotice) {
   EXPECT_EQ(notice.find('\n'), std::string::npos);
   speaker.Sound(544);  // silence, and nothing breaks
   speaker.NoSound();
+  // A second of sound on no device is over at once: the end Play gives lies
+  // within the call, not a second on.
   const MonoNs before = Now();
-  EXPECT_LE(speaker.Play({SoundClip{8000, std::vector<std::int16_t>(8000, 100)}}) - before, 1 * kNsPerMs);
+  const MonoNs end = speaker.Play({SoundClip{8000, std::vector<std::int16_t>(8000, 100)}});
+  const MonoNs after = Now();
+  EXPECT_GE(end, before);
+  EXPECT_LE(end, after);
   EXPECT_GE(speaker.StopPlaying(), before);
   speaker.Close();
 }
