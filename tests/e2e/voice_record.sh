@@ -5,7 +5,8 @@
 # Enter and writes Voice/F1.wav, a well-formed 16-bit mono WAV (soxi) that
 # holds the captured sound; --record a creates Voice/letters/A.wav; --play
 # F1 plays the file (the recording matched against it by cross-correlation);
-# a wrong name and a missing file end with their messages.
+# --record SF1 and TU from a null capture device write WAVs of silence; a
+# wrong name and a missing file end with their messages.
 # Usage: voice_record.sh path/to/tamrod
 set -u
 
@@ -73,6 +74,19 @@ read -r start length rho <<<"$("$matcher" "$work/out.wav" "$work/ref.wav" | head
 awk -v r="$rho" -v l="$length" -v s="$seconds" 'BEGIN { exit !(r > 0.999 && l > 1000 * s - 20) }' ||
   fail "--play F1 sounded $length ms, correlation $rho"
 echo "--play F1: $length ms played, correlation $rho"
+
+# A null capture device (silence) and Enter from a pipe: SF1 and TU are
+# written as well-formed WAVs of that silence, the meter at its floor.
+printf 'pcm.!default { type null }\n' >"$work/null.conf"
+for name in SF1 TU; do
+  (sleep 0.6; echo) | (cd "$work" && ALSA_CONFIG_PATH="$work/null.conf" "$bin" --record "$name" >"$work/null.out" 2>"$work/stderr") ||
+    fail "--record $name from a null device: $(cat "$work/stderr")"
+  grep -q -- "-99 dB" "$work/null.out" || fail "no meter at its floor for silence: $(tr '\r' '\n' <"$work/null.out" | tail -n 2)"
+  [ "$(soxi -t "$work/Voice/$name.wav")" = wav ] && [ "$(soxi -b "$work/Voice/$name.wav")" = 16 ] ||
+    fail "Voice/$name.wav is not a 16-bit WAV: $(soxi "$work/Voice/$name.wav" 2>&1)"
+  awk -v s="$(soxi -D "$work/Voice/$name.wav")" 'BEGIN { exit !(s > 0.3 && s < 2) }' || fail "Voice/$name.wav is $(soxi -D "$work/Voice/$name.wav") s long"
+  [ "$(sox "$work/Voice/$name.wav" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')" = 0.000000 ] || fail "Voice/$name.wav is not silent"
+done
 
 "$bin" --record F11 >/dev/null 2>"$work/stderr" && fail "--record F11 was taken"
 grep -q "needs a message" "$work/stderr" || fail "no message for a wrong name: $(cat "$work/stderr")"

@@ -298,6 +298,26 @@ TEST(VoiceKeyer, InsSpeaksTheCallAndTheSentExchangeFromTheLetters) {
   EXPECT_EQ(gQso.ActiveField, 2);
 }
 
+TEST(VoiceKeyer, InsOnADuplicateSpeaksTheCallThenF8) {
+  PhoneRun p;
+  p.PutLetters();
+  p.Put("F8.wav", Clip(400, 8));
+  // Logged once ("+" without TU.wav logs silently), then the call again.
+  p.sc.Type("ua3abc ko93+").Wait(100).Type("ua3abc").Ext(key::kIns);
+  p.Run();
+  ASSERT_EQ(gQso.QsoCount, 1);
+  ASSERT_EQ(p.sc.fake.speaker.plays.size(), 1u);
+  std::vector<int> want;
+  for (const char c : std::string("UA3ABC")) {
+    want.push_back(100 * c);
+    want.push_back(0);  // the gap after it
+  }
+  want.push_back(8);
+  EXPECT_EQ(p.Played(), want);
+  EXPECT_EQ(p.sc.fake.speaker.plays[0].clips[11].Length(), 300 * kNsPerMs);
+  EXPECT_EQ(gKeyer.CwState, 8);
+}
+
 TEST(VoiceKeyer, InsWithALetterMissingSaysNothingAndMovesOnAsBefore) {
   PhoneRun p;
   p.PutLetters();
