@@ -10,8 +10,8 @@
 # during F1 follows it with RTS kept on; F3 without a file does nothing; Ins
 # speaks the call and the exchange from the letters; "+" logs; the lines are
 # down at the end. Every way out lets RTS go: Alt+X pressed during F1 (which
-# the message plays through, as in CW, and the quit after), SIGHUP and
-# SIGTERM in the middle of F1. Then with PTT=RIG, Hamlib's dummy rig behind
+# waits for its end, as in CW, and then asks to quit), SIGHUP and SIGTERM in
+# the middle of F1. Then with PTT=RIG, Hamlib's dummy rig behind
 # rigctld has its PTT on while F1 plays and off after, and off again once
 # SIGTERM or SIGHUP ended the program in the middle of F1.
 # Usage: voice_keyer.sh path/to/tamrod
@@ -176,18 +176,19 @@ ended_with() {
   [ "$(cat "$work/exit" 2>/dev/null)" = "$1" ] || fail "tamrod ended with $(cat "$work/exit" 2>/dev/null), not $1"
 }
 
-# Alt+X while F1 plays is not taken (as in CW): F1 plays to its end and lets
-# RTS go; the quit after leaves it down.
+# Alt+X while F1 plays waits for its end (as in CW): F1 plays whole, RTS
+# goes down, then the quit dialogue; the quit leaves RTS down.
 start_in_f1
 keys M-x
 sleep 0.3
 [ "$(rts_now)" = "lines DTR=0 RTS=1" ] || fail "Alt+X cut F1 short: $(rts_now)"
-sleep 1.2
-[ "$(rts_now)" = "lines DTR=0 RTS=0" ] || fail "RTS is still on after F1 with Alt+X pressed during it"
-screen | grep -q "Do you really want to quit?" && fail "Alt+X during F1 opened the quit dialogue"
-quit_tamrod
+screen | grep -q "Do you really want to quit?" && fail "Alt+X did not wait for the end of F1"
+wait_for "Do you really want to quit?"
+[ "$(rts_now)" = "lines DTR=0 RTS=0" ] || fail "RTS is on under the quit dialogue"
+keys y
+ended_with 0
 [ "$(rts_now)" = "lines DTR=0 RTS=0" ] || fail "the quit after Alt+X during F1 left RTS on"
-echo "Alt+X during F1: RTS off at its end, and after the quit"
+echo "Alt+X during F1: the quit dialogue after it, RTS off"
 
 for sig in HUP TERM; do
   start_in_f1
