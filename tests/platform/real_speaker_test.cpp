@@ -270,10 +270,11 @@ TEST_F(SpeakerWav, TonesComeOutOnPitchOnTimeAndWithoutClicks) {
   if (!speaker.Open() && speaker.Notice().find("built without") != std::string::npos) GTEST_SKIP() << speaker.Notice();
   ASSERT_EQ(speaker.Notice(), "");
 
-  // Sound(hz) or NoSound (0) at planned moments. The speaker stamps each
-  // call itself; the clock is read just before and just after it, so a
-  // preemption around the call widens the bracket instead of moving the
-  // moment it is checked against.
+  // Sound(hz) or NoSound (0), each at least its planned time after the one
+  // before. The speaker stamps each call itself; the clock is read just
+  // before and just after it, so a preemption around the call widens the
+  // bracket instead of moving the moment it is checked against, and a late
+  // wake-up lengthens a tone or a gap but never merges two tones.
   const std::vector<std::pair<int, int>> plan = {{600, 60}, {0, 40}, {800, 31}, {0, 29}, {544, 50}, {700, 50}, {0, 40}};
   std::vector<MonoNs> before, after;
   MonoNs next = Now() + 20'000'000;
@@ -283,7 +284,7 @@ TEST_F(SpeakerWav, TonesComeOutOnPitchOnTimeAndWithoutClicks) {
     if (hz > 0) speaker.Sound(hz);
     else speaker.NoSound();
     after.push_back(Now());
-    next += ms * 1'000'000LL;
+    next = after.back() + ms * 1'000'000LL;
   }
   SleepUntil(next);
   const long fellBehind = speaker.LastTiming().underruns;
