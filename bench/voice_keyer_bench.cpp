@@ -4,16 +4,20 @@
 // as a card would. Measured per key: from the key's action starting (the
 // file is read, parsed and handed to the stream) to the message's first
 // sample being played, for a short message and a 30-second one at 44.1 kHz
-// in stereo (both resampled to the stream's rate), each stopped with Esc.
+// in stereo (both resampled to the stream's rate), each stopped with Esc;
+// then again with every core kept busy by two spinning threads of ordinary
+// priority (the second argument 1).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "keyer/keyer_data.h"
@@ -120,6 +124,16 @@ void BM_VoiceMessageStart(benchmark::State& state) {
   Settings().operatingMode = kOperating;
   BuildKeyTable();
 
+  // Every core busy: two spinning threads for each.
+  std::atomic<bool> spin{state.range(1) != 0};
+  std::vector<std::thread> hogs;
+  if (spin)
+    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+      hogs.emplace_back([&spin] {
+        while (spin.load(std::memory_order_relaxed)) {
+        }
+      });
+
   double sum = 0, worst = 0;
   for (auto _ : state) {
     const MonoNs key = clock.Now();
@@ -131,13 +145,17 @@ void BM_VoiceMessageStart(benchmark::State& state) {
     sum += ms;
     worst = std::max(worst, ms);
   }
+  spin = false;
+  for (std::thread& t : hogs) t.join();
   state.counters["key_to_sound_ms"] = sum / static_cast<double>(state.iterations());
   state.counters["key_to_sound_max_ms"] = worst;
   real.Close();
   std::system(("rm -rf '" + dir + "'").c_str());
 }
-BENCHMARK(BM_VoiceMessageStart)->Arg(200)->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VoiceMessageStart)->Arg(30000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoiceMessageStart)->ArgNames({"ms", "busy"})->Args({200, 0})->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoiceMessageStart)->ArgNames({"ms", "busy"})->Args({30000, 0})->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoiceMessageStart)->ArgNames({"ms", "busy"})->Args({200, 1})->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoiceMessageStart)->ArgNames({"ms", "busy"})->Args({30000, 1})->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

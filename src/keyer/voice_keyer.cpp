@@ -110,6 +110,25 @@ void PlayClips(std::vector<SoundClip> clips) {
   }
 }
 
+// A message's files are read and parsed with strict time already on (the
+// program made realtime where the system grants it), so that a busy machine
+// does not hold up the start of a long recording; a message that does not
+// play leaves it as it was.
+class StrictWhileLoading {
+ public:
+  StrictWhileLoading() : was_(gKeyer.PttOn) {
+    if (!was_) Sys().clock->StrictTiming(true);
+  }
+  ~StrictWhileLoading() {
+    if (!was_ && !gKeyer.PttOn) Sys().clock->StrictTiming(false);
+  }
+  StrictWhileLoading(const StrictWhileLoading&) = delete;
+  StrictWhileLoading& operator=(const StrictWhileLoading&) = delete;
+
+ private:
+  bool was_;
+};
+
 }  // namespace
 
 bool VoiceKeyerOn() { return !CwMode() && LiveMode(); }
@@ -159,6 +178,7 @@ std::optional<std::vector<SoundClip>> SpokenText(std::string_view text) {
 
 void PlayVoiceSlot(int slot) {
   if (!VoiceSlotReady(slot)) return;
+  const StrictWhileLoading strict;
   if (slot == kSlotCallAndReport) {
     if (auto clips = SpokenText(OtherCall() + " " + SentExchange())) PlayClips(std::move(*clips));
     return;
@@ -167,6 +187,7 @@ void PlayVoiceSlot(int slot) {
 }
 
 void PlayVoiceDupeAnswer() {
+  const StrictWhileLoading strict;
   std::optional<std::vector<SoundClip>> clips = SpokenText(OtherCall());
   if (!clips) return;
   if (std::optional<SoundClip> before = LoadClip(VoiceFileName(8))) {

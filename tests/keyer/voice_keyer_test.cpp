@@ -131,6 +131,33 @@ TEST(VoiceKeyer, AKeyWithoutItsRecordingDoesNothingAsBefore) {
   EXPECT_TRUE(gKeyer.CqMode);  // only F1's bookkeeping
 }
 
+// A recording is read and parsed with strict time already on, so that a
+// busy machine does not hold up the start of a long one; a file that cannot
+// be played lets strict time go again at once, one that plays only with PTT
+// at its end.
+TEST(VoiceKeyer, RecordingsAreReadWithStrictTimeOn) {
+  PhoneRun p;
+  p.Put("F1.wav", Clip(400, 5));
+  p.sc.fake.files.Put("Voice/F5.wav", "not a recording");
+  std::vector<std::pair<std::string, bool>> reads;
+  p.sc.fake.files.failHook = [&](const std::string& op, const std::string& name) {
+    if (op == "read" && name.rfind("Voice/", 0) == 0) reads.emplace_back(name, p.sc.fake.clock.strict);
+    return 0;
+  };
+  p.sc.fake.clock.strictChanges.clear();
+  p.sc.fake.keyboard.SetIdleLimitMs(1000);
+  p.sc.Ext(key::F(5)).Wait(100).Ext(key::F(1));
+  p.Run();
+  EXPECT_EQ(reads, (std::vector<std::pair<std::string, bool>>{{"Voice/F5.wav", true}, {"Voice/F1.wav", true}}));
+  ASSERT_EQ(p.sc.fake.speaker.plays.size(), 1u);
+  const std::vector<FakeClock::StrictChange>& c = p.sc.fake.clock.strictChanges;
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_TRUE(c[0].on && !c[1].on && c[2].on && !c[3].on);
+  EXPECT_EQ(c[1].at, c[0].at);  // F5: nothing to play
+  EXPECT_LT(c[1].at, c[2].at);
+  EXPECT_EQ(c[3].at, p.sc.fake.speaker.plays[0].end);  // F1: with PTT at its end
+}
+
 TEST(VoiceKeyer, EscStopsTheMessageAtOnceAndDropsAQueuedKey) {
   PhoneRun p;
   p.Put("F1.wav", Clip(2000, 1));
