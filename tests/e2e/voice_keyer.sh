@@ -9,9 +9,11 @@
 # time before it to its end; Esc cuts F1 short and lets RTS go; F2 pressed
 # during F1 follows it with RTS kept on; F3 without a file does nothing; Ins
 # speaks the call and the exchange from the letters; "+" logs; the lines are
-# down at the end. Every way out lets RTS go: Alt+X pressed during F1 (which
-# waits for its end, as in CW, and then asks to quit), SIGHUP and SIGTERM in
-# the middle of F1. Then with PTT=RIG, Hamlib's dummy rig behind
+# down at the end. Every way out lets RTS go: Alt+X pressed during F1 (in a
+# sequence of its own it waits for the end of F1, as in CW, and then asks to
+# quit; as Esc and x in one write, the way most terminals send it, it stops
+# F1 at once and asks), SIGHUP and SIGTERM in the middle of F1. Then with
+# PTT=RIG, Hamlib's dummy rig behind
 # rigctld has its PTT on while F1 plays and off after, and off again once
 # SIGTERM or SIGHUP ended the program in the middle of F1.
 # Usage: voice_keyer.sh path/to/tamrod
@@ -176,19 +178,38 @@ ended_with() {
   [ "$(cat "$work/exit" 2>/dev/null)" = "$1" ] || fail "tamrod ended with $(cat "$work/exit" 2>/dev/null), not $1"
 }
 
-# Alt+X while F1 plays waits for its end (as in CW): F1 plays whole, RTS
-# goes down, then the quit dialogue; the quit leaves RTS down.
+# Alt+X while F1 plays, in a sequence of its own (kitty's CSI u), waits for
+# the end of F1 (as in CW): F1 plays whole, RTS goes down, then the quit
+# dialogue, declined.
 start_in_f1
-keys M-x
+tm send-keys -t run -H 1b 5b 31 32 30 3b 33 75
 sleep 0.3
 [ "$(rts_now)" = "lines DTR=0 RTS=1" ] || fail "Alt+X cut F1 short: $(rts_now)"
 screen | grep -q "Do you really want to quit?" && fail "Alt+X did not wait for the end of F1"
 wait_for "Do you really want to quit?"
 [ "$(rts_now)" = "lines DTR=0 RTS=0" ] || fail "RTS is on under the quit dialogue"
+keys n
+wait_for "Alt+H = HELP"
+echo "Alt+X (CSI u) during F1: the quit dialogue after it, RTS off"
+# Alt+X as Esc and x in one write stops F1 as the Esc it may have been and
+# asks at once; the quit leaves RTS down.
+: >"$log"
+keys F1
+sleep 0.4
+[ "$(rts_now)" = "lines DTR=0 RTS=1" ] || fail "RTS is not on while F1 plays: $(rts_now)"
+tm send-keys -t run -H 1b 78
+for i in $(seq 1 10); do
+  screen | grep -q "Do you really want to quit?" && break
+  sleep 0.1
+done
+screen | grep -q "Do you really want to quit?" || fail "Esc and x during F1 did not stop F1 and ask at once"
+[ "$(rts_now)" = "lines DTR=0 RTS=0" ] || fail "RTS is on under the quit dialogue after Esc and x"
+read -r ms <<<"$(rts)"
+awk -v ms="$ms" 'BEGIN { exit !(ms < 1000) }' || fail "F1 was not stopped by Esc and x: RTS on for $ms ms"
 keys y
 ended_with 0
 [ "$(rts_now)" = "lines DTR=0 RTS=0" ] || fail "the quit after Alt+X during F1 left RTS on"
-echo "Alt+X during F1: the quit dialogue after it, RTS off"
+echo "Alt+X (Esc and x) during F1: F1 stopped after $ms ms of RTS, the quit dialogue at once, RTS off"
 
 for sig in HUP TERM; do
   start_in_f1
