@@ -22,6 +22,15 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+// A text for standard output; 1 when it could not be written all (a full
+// disk, a closed pipe), so a script that keeps it learns that it has not.
+int Print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "tamrod: standard output: %s\n", std::strerror(error));
+  return 1;
+}
+
 // --adif: the log (a path, or the one of Tamrod.ini's callsign) written as
 // ADIF beside it, with only the files and the clock installed.
 int RunAdifCommand(const std::string& logPath) {
@@ -58,9 +67,8 @@ int RunAdifCommand(const std::string& logPath) {
     std::fprintf(stderr, "tamrod: ADIF not written: %s\n", cp866::ToUtf8(result.error).c_str());
     return 1;
   }
-  std::printf("tamrod: %d %s of %s written to %s\n", result.contacts, result.contacts == 1 ? "contact" : "contacts",
-              cp866::ToUtf8(files.FullName(name)).c_str(), cp866::ToUtf8(result.adifName).c_str());
-  return 0;
+  return Print("tamrod: " + std::to_string(result.contacts) + (result.contacts == 1 ? " contact" : " contacts") +
+               " of " + cp866::ToUtf8(files.FullName(name)) + " written to " + cp866::ToUtf8(result.adifName) + "\n");
 }
 
 }  // namespace
@@ -72,12 +80,10 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   if (line.action == CommandLine::Action::kHelp) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
+    return Print(UsageText());
   }
   if (line.action == CommandLine::Action::kVersion) {
-    std::fputs(VersionText(SoundBuiltIn(), HamlibAvailable()).c_str(), stdout);
-    return 0;
+    return Print(VersionText(SoundBuiltIn(), HamlibAvailable()));
   }
   for (const std::string& dir : line.directories) {
     if (chdir(dir.c_str()) != 0) {

@@ -42,6 +42,11 @@ grep -q "^Usage: tamrod" "$work/help" || fail "--help: $(head -n 3 "$work/help")
 rc=$?
 [ $rc = 2 ] || fail "a wrong option ended with $rc, not 2"
 grep -q "unknown option '--frobnicate'" "$work/err" || fail "a wrong option: $(cat "$work/err")"
+# Output that cannot be written is an error, not a silent success.
+for option in --version --help; do
+  "$bin" $option </dev/null >/dev/full 2>"$work/err" && fail "$option to a full disk ended with 0"
+  grep -q "standard output: No space left on device" "$work/err" || fail "$option to a full disk: $(cat "$work/err")"
+done
 
 # --- --adif in a contest folder ------------------------------------------
 # A folder named in Russian, as an operator here names one: the lines that
