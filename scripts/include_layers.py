@@ -44,6 +44,7 @@ PURE_MODULES = {
     "setup/setup_data",
     "shell/screen_layout",
     "shell/shell_data",
+    "shell/wait_tick",
     "stations/call_area_tables",
     "stations/station_list",
     "stations/stations_data",

@@ -11,9 +11,9 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
+#include "shell/wait_tick.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void RunAutoCq() {
     ReleasePtt();
     for (int i = 0; i < kPauseSteps && !gQso.StopFlag; ++i) {
       DelayPolled(gKeyer.AutoCqStepUnits, &PauseKey);
-      ClockTick();
+      WaitTick();
       // Calling on unseen, the operator could not tell it was still going.
       if (Sys().keyboard->ScreenHidden()) gQso.StopFlag = true;
     }

@@ -16,8 +16,8 @@
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
+#include "shell/wait_tick.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ bool NextKey(std::uint8_t& c, std::uint8_t& scan) {
   }
   // The key is read the moment it comes; the clock ticks in between.
   Sys().keyboard->WaitKeyUntil(Sys().clock->Now() + kPollNs);
-  ClockTick();
+  WaitTick();
   if (!KeyPressed()) return false;
   c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
   scan = c == 0 ? ReadKey() : 0;

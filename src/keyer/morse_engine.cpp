@@ -16,9 +16,9 @@
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
+#include "shell/wait_tick.h"
 
 namespace {
 
@@ -214,7 +214,7 @@ void KeyCharacter(int entry, bool poll) {
     WaitDotUnit(poll);
     if (gQso.StopFlag) return;
   }
-  ClockTick();
+  WaitTick();
   for (int i = 0; i < 2; ++i) {
     WaitDotUnit(poll);
     if (gQso.StopFlag) return;

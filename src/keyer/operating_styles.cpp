@@ -17,9 +17,9 @@
 #include "platform/text_util.h"
 #include "setup/setup_data.h"
 #include "shell/key_map.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
+#include "shell/wait_tick.h"
 #include "training/simulator.h"
 #include "training/trainer_settings.h"
 
@@ -546,7 +546,7 @@ void ProcessPendingSends() {
         // carried out ("=" typed on its own does nothing, as before).
         if (voice && gQso.PendingKey != gKeyer.VoiceQueued) break;
         gKeyer.VoiceQueued = 0;
-        ClockTick();
+        WaitTick();
         const int r = gQso.PendingKey;
         gQso.PendingKey = 0;
         if (voice && r != kSlotTu && r != kSlotCallAndReport && r != kRequestEnter && !VoiceSlotReady(r)) {

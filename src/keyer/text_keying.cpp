@@ -13,9 +13,9 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
+#include "shell/wait_tick.h"
 
 namespace {
 
@@ -260,7 +260,7 @@ bool TextKeyCharacter(int entry, bool poll) {
   const std::string elements = gKeyer.MorseTable[static_cast<std::size_t>(entry)];
   // Characters without a pattern are silent; the keyer is given nothing.
   if (!elements.empty() && !Hand(elements, 0, poll)) return false;
-  ClockTick();
+  WaitTick();
   if (gQso.CallChanged) {
     ShowPartialMatches();
     gQso.CallChanged = false;

@@ -13,9 +13,9 @@
 #include "platform/text_util.h"
 #include "platform/wav_file.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
+#include "shell/wait_tick.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ void PlayClips(std::vector<SoundClip> clips) {
       }
     }
     if (clock.Now() >= tick) {
-      ClockTick();
+      WaitTick();
       tick = std::max(tick + kTickNs, clock.Now());
     }
   }

@@ -28,6 +28,7 @@
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
+#include "shell/wait_tick.h"
 #include "stations/station_file.h"
 #include "stations/station_list.h"
 #include "stations/stations_data.h"
@@ -54,6 +55,8 @@ void ResetProgramState() {
   ResetSetupData();
   ResetStationsData();
   ResetTrainingData();
+  // The rooms' waits tick the main screen's clock.
+  InstallWaitTick(&ClockTick);
 }
 
 void CheckFreeMemory() {

@@ -11,8 +11,8 @@
 #include "log/qso_data.h"
 #include "platform/platform.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
+#include "shell/wait_tick.h"
 #include "stations/station_list.h"
 #include "training/band_conditions.h"
 #include "training/operators.h"
@@ -282,7 +282,7 @@ void WaitForAnswer(MonoNs end) {
     DelayPolled(units, &HandleSimKey);
     RefreshChangedCall();
     if (clock.Now() - lastTick >= kTickNs) {
-      ClockTick();
+      WaitTick();
       lastTick = clock.Now();
     }
   }

@@ -18,8 +18,8 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "setup/setup_data.h"
-#include "shell/main_screen.h"
 #include "shell/shell_data.h"
+#include "shell/wait_tick.h"
 #include "stations/call_area_tables.h"
 #include "stations/station_list.h"
 #include "training/operators.h"
@@ -256,7 +256,7 @@ void SimKeyCharacter(char x) {
     WaitSimUnits(1);
     if (gTraining.AnswerStopped) return;
   }
-  ClockTick();
+  WaitTick();
   for (int i = 0; i < 2; ++i) {
     WaitSimUnits(1);
     if (gTraining.AnswerStopped) return;
