@@ -42,6 +42,7 @@ PURE_MODULES = {
     "scoring/real48",
     "scoring/scoring_data",
     "setup/setup_data",
+    "shell/program_version",
     "shell/screen_layout",
     "shell/shell_data",
     "shell/wait_tick",

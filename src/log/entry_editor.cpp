@@ -8,6 +8,7 @@
 #include "log/dupe_check.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
+#include "log/rig_control.h"
 #include "logfile/logfile_data.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -15,7 +16,6 @@
 #include "scoring/score_table.h"
 #include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
-#include "shell/rig_control.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 

@@ -15,7 +15,7 @@
 #include "scoring/locator.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
-#include "shell/command_line.h"
+#include "shell/program_version.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "log/dupe_check.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
+#include "log/rig_control.h"
 #include "logfile/log_file.h"
 #include "logfile/logfile_data.h"
 #include "logfile/mistakes_list.h"
@@ -13,7 +14,6 @@
 #include "scoring/scoring_data.h"
 #include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
-#include "shell/rig_control.h"
 #include "shell/shell_data.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "keyer/morse_engine.h"
 #include "keyer/voice_keyer.h"
+#include "log/rig_control.h"
 #include "logfile/log_file.h"
 #include "logfile/mistakes_list.h"
 #include "platform/cp866.h"
@@ -19,7 +20,6 @@
 #include "setup/greeting.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
-#include "shell/rig_control.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "training/trainer_settings.h"

@@ -2,12 +2,6 @@
 
 #include "platform/voice_files.h"
 
-#ifndef TAMROD_VERSION
-#error "TAMROD_VERSION comes from the CMake project version"
-#endif
-
-const char* ProgramVersion() { return TAMROD_VERSION; }
-
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   bool adifGiven = false;

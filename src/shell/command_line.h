@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/program_version.h"
+
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kAdif, kRecord, kPlay };
   Action action = Action::kRun;
@@ -26,5 +28,3 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
 // "tamrod 1.2.3" (the project's version), then what the build lacks.
 std::string VersionText(bool withSound, bool withRig);
-// The project's version, "1.2.3".
-const char* ProgramVersion();

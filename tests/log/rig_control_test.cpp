@@ -4,7 +4,7 @@
 // it, a contact carries its frequency, and a mode that disagrees with the
 // run's is pointed out. The rig changes at virtual times; what the screen
 // shows is taken a little after each change.
-#include "shell/rig_control.h"
+#include "log/rig_control.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/rig_control.h"
+#include "log/rig_control.h"
 
 #include <array>
 #include <optional>
