@@ -18,10 +18,11 @@ another when either of its files does. The layers, from the bottom:
   shell      start-up, main loop, main screen, key map
   main       src/main.cpp
 
-A module may include modules of its own layer and of the layers below it.
-The platform, pure and toolkit layers are held to that, and they hold no circle;
-for the layers above, the upward includes and the circles still there are
-listed as what is left to do (with --strict they fail too).
+A module may include modules of its own layer and of the layers below it:
+an include that crosses a layer upwards fails in every layer. The platform,
+pure and toolkit layers hold no circle either; for the layers above, the
+circles still there are listed as what is left to do (with --strict they
+fail too).
 
 Usage: include_layers.py [--strict] [--quiet] [SRC_DIR]
 Exit status 0 when the layers hold, 1 otherwise.
@@ -45,7 +46,7 @@ PURE_MODULES = {
     "shell/program_version",
     "shell/screen_layout",
     "shell/shell_data",
-    "shell/wait_tick",
+    "shell/shell_calls",
     "stations/call_area_tables",
     "stations/station_list",
     "stations/stations_data",
@@ -156,7 +157,7 @@ def main(argv):
                 continue
             if LAYERS.index(theirs) > LAYERS.index(mine):
                 line = f"{path} includes {other} ({mine} -> {theirs})"
-                (failures if mine in HELD or strict else left).append(line)
+                failures.append(line)
     for component in circles(graph):
         held = all(layer_of(m) in HELD for m in component)
         line = f"circle of {len(component)} modules: " + " ".join(component)
@@ -170,7 +171,7 @@ def main(argv):
         print("FAIL " + line)
     if failures:
         return 1
-    print("include layers hold: " + " < ".join(LAYERS) + ("" if strict else f" (held: {', '.join(sorted(HELD))})"))
+    print("include layers hold: " + " < ".join(LAYERS) + ("" if strict else f" (no circle: {', '.join(sorted(HELD))})"))
     return 0
 
 

@@ -11,9 +11,9 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
+#include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
-#include "shell/wait_tick.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
 #include "setup/setup_data.h"
+#include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
-#include "shell/wait_tick.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "keyer/voice_keyer.h"
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
+#include "platform/key_names.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "setup/setup_data.h"
-#include "shell/key_map.h"
+#include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
-#include "shell/wait_tick.h"
 #include "training/simulator.h"
 #include "training/trainer_settings.h"
 
@@ -424,7 +424,7 @@ std::optional<std::uint8_t> TakeCharacterWhileSounding(std::uint8_t c) {
 }
 
 bool KeepKeyForAfterSending(bool extended, std::uint8_t code) {
-  if (!KeyMapActsOn(extended, code)) return false;
+  if (!MainScreenActsOn(extended, code)) return false;
   gKeyer.WaitingKeys.push_back({extended, code});
   ShowSendingMark();
   return true;

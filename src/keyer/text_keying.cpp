@@ -13,9 +13,9 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "setup/setup_data.h"
+#include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
-#include "shell/wait_tick.h"
 
 namespace {
 

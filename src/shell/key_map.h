@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_names.h"
+
 // When a binding applies. "Live" is OPERATING or TRAINING.
 enum class KeyCondition : std::uint8_t {
   kAlways,
@@ -42,9 +44,6 @@ bool KeyConditionHolds(KeyCondition condition, std::uint8_t code = 0);
 // does nothing.
 const KeyBinding* FindKeyBinding(bool extended, std::uint8_t code);
 
-// A key's name as the screen shows it: "F2", "Shift+F1", "Alt+X", "Enter",
-// "+" (plain characters upper-cased, extended keys by their second code).
-std::string KeyName(bool extended, std::uint8_t code);
 // Whether the key map carries the key out now with an action of its own (not
 // the entry line's key table, which the keys pressed while something sounds
 // go through already): such a key pressed while something sounds waits for

@@ -26,9 +26,9 @@
 #include "shell/contest_folder.h"
 #include "shell/key_map.h"
 #include "shell/main_screen.h"
+#include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
-#include "shell/wait_tick.h"
 #include "stations/station_file.h"
 #include "stations/station_list.h"
 #include "stations/stations_data.h"
@@ -55,8 +55,9 @@ void ResetProgramState() {
   ResetSetupData();
   ResetStationsData();
   ResetTrainingData();
-  // The rooms' waits tick the main screen's clock.
-  InstallWaitTick(&ClockTick);
+  // The rooms' waits tick the main screen's clock, and a key pressed while
+  // something sounds waits when the key map carries it out.
+  InstallShellCalls({&ClockTick, &KeyMapActsOn});
 }
 
 void CheckFreeMemory() {

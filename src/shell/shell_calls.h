@@ -1,0 +1,22 @@
+// What the rooms ask of the shell without knowing it. The shell installs
+// its answers when it resets the program's state; before that the rooms get
+// none (no tick, no key kept).
+//
+// WaitTick is the tick the rooms give while they wait: while a message
+// sounds, the automatic CQ pauses, the keyboard sender or a simulated
+// station keys, it keeps the main screen's clock, the trainer's band, the
+// rig and a keyer that takes text current. MainScreenActsOn says whether the
+// key map of the main screen carries a key out with an action of its own, so
+// that a key pressed while something sounds waits for the end of it.
+#pragma once
+
+#include <cstdint>
+
+struct ShellCalls {
+  void (*tick)() = nullptr;
+  bool (*actsOn)(bool extended, std::uint8_t code) = nullptr;
+};
+
+void InstallShellCalls(const ShellCalls& calls);
+void WaitTick();
+bool MainScreenActsOn(bool extended, std::uint8_t code);
