@@ -205,20 +205,18 @@ void KeyCharacter(int entry, bool poll) {
   // A copy: the table never changes, but a key handler run meanwhile must
   // not be able to pull the pattern from under the loop.
   const std::string pattern = k.MorseTable[static_cast<std::size_t>(entry)];
-  for (char digit : pattern) {
-    WritePort(k.KeyDownByte);
-    if (gQso.SidetoneOn) Sys().speaker->Sound(kSidetoneHz);
-    for (int i = 0; i < digit - '0'; ++i) WaitDotUnit(poll);
-    WritePort(k.TransmitByte);
-    Sys().speaker->NoSound();
-    WaitDotUnit(poll);
-    if (gQso.StopFlag) return;
-  }
-  WaitTick();
-  for (int i = 0; i < 2; ++i) {
-    WaitDotUnit(poll);
-    if (gQso.StopFlag) return;
-  }
+  const bool whole = KeyElements(
+      pattern,
+      [&k] {
+        WritePort(k.KeyDownByte);
+        if (gQso.SidetoneOn) Sys().speaker->Sound(kSidetoneHz);
+      },
+      [&k] {
+        WritePort(k.TransmitByte);
+        Sys().speaker->NoSound();
+      },
+      [poll] { WaitDotUnit(poll); }, [] { return gQso.StopFlag; });
+  if (!whole) return;
   if (gQso.CallChanged) {
     ShowPartialMatches();
     gQso.CallChanged = false;

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "shell/shell_calls.h"
 
 // The MorseTable entry of a CP866 character, or 0 when it has none.
 int MorseEntry(unsigned char c);
@@ -32,6 +35,28 @@ std::uint16_t DotUnits(int step);
 // meanwhile go to the sending-time key handler. An element that has begun
 // runs to its end: the stop test comes after each element's gap.
 void KeyCharacter(int entry, bool poll);
+// The elements of one character in Morse: for each digit of the pattern the
+// key is down (down) for that many dot units (waitUnit) and up (up) for one;
+// after the last the clock ticks and the character ends with two more units.
+// Stops when stopped() says so after an element or a unit of the gap; true
+// when the character was keyed whole. The keyer keys its own characters
+// with it and the trainer the simulated station's.
+template <class Down, class Up, class WaitUnit, class Stopped>
+bool KeyElements(std::string_view pattern, Down down, Up up, WaitUnit waitUnit, Stopped stopped) {
+  for (char digit : pattern) {
+    down();
+    for (int i = 0; i < digit - '0'; ++i) waitUnit();
+    up();
+    waitUnit();
+    if (stopped()) return false;
+  }
+  WaitTick();
+  for (int i = 0; i < 2; ++i) {
+    waitUnit();
+    if (stopped()) return false;
+  }
+  return true;
+}
 // Keys entry 1..89 at speedIndex without looking at the keyboard.
 void KeyBareCharacter(int entry);
 

@@ -248,20 +248,11 @@ void SimKeyCharacter(char x) {
   if (entry < 1 || entry > kMorseEntries) return;
   const std::string pattern = gKeyer.MorseTable[static_cast<std::size_t>(entry)];
   Speaker& speaker = *Sys().speaker;
-  for (char digit : pattern) {
-    // The station is heard whatever the sidetone switch says.
-    speaker.Sound(Station().toneHz);
-    for (int i = 0; i < digit - '0'; ++i) WaitSimUnits(1);
-    speaker.NoSound();
-    WaitSimUnits(1);
-    if (gTraining.AnswerStopped) return;
-  }
-  WaitTick();
-  for (int i = 0; i < 2; ++i) {
-    WaitSimUnits(1);
-    if (gTraining.AnswerStopped) return;
-  }
-  RefreshChangedCall();
+  // The station is heard whatever the sidetone switch says.
+  const bool whole = KeyElements(
+      pattern, [&speaker] { speaker.Sound(Station().toneHz); }, [&speaker] { speaker.NoSound(); },
+      [] { WaitSimUnits(1); }, [] { return gTraining.AnswerStopped; });
+  if (whole) RefreshChangedCall();
 }
 
 void HandleSimKey() {
