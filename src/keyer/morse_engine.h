@@ -79,10 +79,6 @@ void ReleasePtt();
 // not be opened: the keyer then keys nothing, as with NONE. The notice may
 // also carry a word on the port's settings file with either result.
 bool SetKeyingPort(int port, std::string* notice);
-
-// The setup step that chooses the keying port and the sidetone, and shows
-// the sound device named in Ports.ini, or why there is no sound.
-void SelectSoundAndPort();
 // Measures the delay (or takes the stored calibration) and fills DotTable.
 void CheckCwSpeed();
 // DotTable from MeasuredCentis.

@@ -54,6 +54,8 @@ inline constexpr std::array<std::string_view, 4> OperatingModeName = {"", " OPER
 inline constexpr std::array<std::string_view, 8> PortName = {"",      " COM1", " COM2", " COM3",
                                                              " COM4", " LPT1", " LPT2", " NONE"};
 inline constexpr int kPortNone = 7;
+// The ports the port step offers: COM1..NONE.
+inline constexpr int kPortCount = 7;
 
 // The address the log is sent to stays on row 24 from column 51 for the
 // whole setup; nothing else of the form may reach it.

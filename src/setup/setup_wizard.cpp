@@ -18,6 +18,7 @@
 #include "scoring/score_table.h"
 #include "scoring/scoring_data.h"
 #include "setup/greeting.h"
+#include "setup/port_step.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"

@@ -14,6 +14,7 @@
 #include "platform/cp866.h"
 #include "platform/keys.h"
 #include "setup/greeting.h"
+#include "setup/port_step.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 

@@ -16,6 +16,7 @@
 #include "log/entry_editor.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
+#include "setup/port_step.h"
 #include "setup/setup_data.h"
 #include "shell/main_screen.h"
 #include "shell/program.h"
