@@ -19,10 +19,10 @@ another when either of its files does. The layers, from the bottom:
   main       src/main.cpp
 
 A module may include modules of its own layer and of the layers below it:
-an include that crosses a layer upwards fails in every layer. The platform,
-pure and toolkit layers hold no circle either; for the layers above, the
-circles still there are listed as what is left to do (with --strict they
-fail too).
+an include that crosses a layer upwards fails in every layer. Every layer
+but the program rooms' holds no circle either; the circles still there among
+the program rooms are listed as what is left to do (with --strict they fail
+too).
 
 Usage: include_layers.py [--strict] [--quiet] [SRC_DIR]
 Exit status 0 when the layers hold, 1 otherwise.
@@ -60,7 +60,7 @@ TOOLKIT_MODULES = {"shell/text_toolkit"}
 PROGRAM_ROOMS = {"log", "logfile", "scoring", "setup", "keyer", "training", "stations"}
 LAYERS = ["platform", "pure", "toolkit", "program", "shell", "main"]
 # The layers whose includes and circles already hold and are kept so.
-HELD = {"platform", "pure", "toolkit"}
+HELD = {"platform", "pure", "toolkit", "shell", "main"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -19,7 +19,6 @@
 #include "platform/text_util.h"
 #include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
-#include "shell/program.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "training/band_conditions.h"

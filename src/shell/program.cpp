@@ -90,15 +90,6 @@ void CheckFreeMemory() {
   s.ClrScr();
 }
 
-void FormDate() {
-  const CalendarDate d = Sys().clock->Today();
-  gShell.YearText = Cut(std::to_string(d.year), 8);
-  // A clock that counts from 1900 gives 19xx for 20xx.
-  if (!gShell.YearText.empty() && gShell.YearText[0] == '1' && gShell.YearText.size() >= 4)
-    gShell.YearText = "20" + gShell.YearText.substr(2, 2);
-  gShell.TodayDate = Cut(gShell.YearText + "-" + TwoDigits(d.month) + "-" + TwoDigits(d.day), 10);
-}
-
 void StartUp() {
   // Before anything is shown or written: one copy per folder, and a folder
   // that can take the log.

@@ -2,6 +2,8 @@
 // and its passes.
 #pragma once
 
+#include "shell/shell_data.h"
+
 // The whole program; ends only by ending the process.
 [[noreturn]] void RunProgram();
 // Resets the state of every room to the start-up defaults.
@@ -9,7 +11,5 @@ void ResetProgramState();
 void StartUp();
 // The free-memory screen: sets the QSO capacity or ends the program.
 void CheckFreeMemory();
-// Sets YearText and TodayDate from the clock.
-void FormDate();
 void MainLoopPass();
 void PrepareEntry();

@@ -1,4 +1,18 @@
 #include "shell/shell_data.h"
 
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/text_util.h"
+
 ShellData gShell;
 void ResetShellData() { gShell = ShellData{}; }
+
+void FormDate() {
+  const CalendarDate d = Sys().clock->Today();
+  gShell.YearText = Cut(std::to_string(d.year), 8);
+  // A clock that counts from 1900 gives 19xx for 20xx.
+  if (!gShell.YearText.empty() && gShell.YearText[0] == '1' && gShell.YearText.size() >= 4)
+    gShell.YearText = "20" + gShell.YearText.substr(2, 2);
+  gShell.TodayDate = Cut(gShell.YearText + "-" + TwoDigits(d.month) + "-" + TwoDigits(d.day), 10);
+}

@@ -79,3 +79,5 @@ struct ShellData {
 
 extern ShellData gShell;
 void ResetShellData();
+// Sets YearText and TodayDate from the clock.
+void FormDate();
