@@ -34,9 +34,9 @@ void PauseKey() {
   if (c == 0) {
     switch (const std::uint8_t scan = ReadKey()) {
       case key::kUp:
-      case key::kAltF10: StepSpeed(1); break;
+      case key::kAltF10: StepSpeed(kSpeedFaster); break;
       case key::kDown:
-      case key::kAltF9: StepSpeed(2); break;
+      case key::kAltF9: StepSpeed(kSpeedSlower); break;
       default:
         // Any other key ends the automatic CQ; one of the key map's (Alt+X,
         // Shift+Tab...) is carried out after it.

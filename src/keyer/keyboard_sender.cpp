@@ -86,7 +86,7 @@ bool ExtendedKey(std::uint8_t scan) {
   } else if (scan >= key::ShiftF(1) && scan <= key::ShiftF(10)) {
     return Send(scan - key::ShiftF(1) + 11);
   } else if (scan == key::kAltF9 || scan == key::kAltF10) {
-    StepSpeed(scan == key::kAltF9 ? 2 : 1);
+    StepSpeed(scan == key::kAltF9 ? kSpeedSlower : kSpeedFaster);
   }
   return true;
 }
@@ -124,7 +124,7 @@ void SenderMessageKey() {
     gQso.StopFlag = true;
     k.SenderTypedAhead.clear();
   } else if (c == 0 && (scan == key::kAltF9 || scan == key::kAltF10)) {
-    StepSpeed(scan == key::kAltF9 ? 2 : 1);
+    StepSpeed(scan == key::kAltF9 ? kSpeedSlower : kSpeedFaster);
     FollowSpeedChange();
   } else {
     k.SenderTypedAhead.push_back(c);

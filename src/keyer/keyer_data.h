@@ -19,6 +19,10 @@ inline constexpr std::array<std::string_view, 26> SpeedLabels = {
     "28", "26", "24", "22", "20", "18", "16", "14", "12", "10", "8",  "6"};
 inline constexpr int kFastestSpeedStep = 1;
 inline constexpr int kSlowestSpeedStep = 25;
+// A step of the keyer's speed or of the simulated stations': one step
+// faster or slower, or only showing the speed (the numbers are those the
+// tests have always passed).
+enum SpeedStep : int { kSpeedShow = 0, kSpeedFaster = 1, kSpeedSlower = 2 };
 
 // Morse patterns: entry 1..89, each digit one element and its key-down
 // length in dot units ("1" dot, "3" dash); an empty entry keys nothing.

@@ -57,8 +57,8 @@ void ExpireStatusNote() {
 
 void StepSpeed(int direction) {
   std::uint8_t& step = Settings().speedIndex;
-  if (direction == 1 && step > kFastestSpeedStep) --step;
-  if (direction == 2 && step < kSlowestSpeedStep) ++step;
+  if (direction == kSpeedFaster && step > kFastestSpeedStep) --step;
+  if (direction == kSpeedSlower && step < kSlowestSpeedStep) ++step;
   // A stored step outside the table is shown as the nearest one.
   const int shown = step < kFastestSpeedStep ? kFastestSpeedStep : step > kSlowestSpeedStep ? kSlowestSpeedStep : step;
   OpenWindow(74, 22, 80, 22, gShell.BarColour, gShell.TextColour);
@@ -172,7 +172,7 @@ void EditSpeed() {
     v = std::clamp(v, 6, 54);
     if (const int k = StepOfLabel(std::to_string(v))) Settings().speedIndex = static_cast<std::uint8_t>(k);
   }
-  StepSpeed(0);
+  StepSpeed(kSpeedShow);
   ReturnToEntryField();
 }
 

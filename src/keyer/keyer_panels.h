@@ -5,7 +5,9 @@
 
 #include <string>
 
-// 1 one step faster, 2 one step slower, 0 only show the speed.
+#include "keyer/keyer_data.h"
+
+// The keyer's speed one step faster or slower, and shown on the status line.
 void StepSpeed(int direction);
 // The date of the contacts typed from a paper log (YYYY-MM-DD); the panel
 // is left only with a complete date. Asked at start-up, it is a start-up

@@ -523,11 +523,11 @@ void SendingExtendedKey(std::uint8_t scan) {
       DrawExchangeField();
     }
   } else if (scan == key::kAltF9 || scan == key::kAltF10) {
-    StepSpeed(scan == key::kAltF9 ? 2 : 1);
+    StepSpeed(scan == key::kAltF9 ? kSpeedSlower : kSpeedFaster);
     // From the next dot unit on, and for the rest of the message.
     FollowSpeedChange();
   } else if ((scan == key::kCtrlF9 || scan == key::kCtrlF10) && Settings().operatingMode == kTraining) {
-    StepSimSpeed(scan == key::kCtrlF9 ? 1 : -1);
+    StepSimSpeed(scan == key::kCtrlF9 ? kSpeedSlower : kSpeedFaster);
   } else if (!TrainerSettingKey(scan) && !(scan == key::kUp && gKeyer.AutoCqRunning)) {
     // Any other key of the key map waits for the end of the sending (Up is
     // a speed key of the automatic CQ, in its pause).

@@ -101,11 +101,11 @@ bool TimeEditorKey(std::uint8_t scan) {
       return false;
     case key::kAltV:
     case key::kAltF1:
-      StepBand(1);
+      StepBand(kBandPrevious);
       return false;
     case key::kAltB:
     case key::kAltF2:
-      StepBand(2);
+      StepBand(kBandNext);
       return false;
     default:
       return false;
@@ -474,15 +474,15 @@ void LogWithoutSending() {
 void StepBand(int direction) {
   std::int8_t& band = Settings().band;
   // A band read back from an unknown frequency (7) steps into the six.
-  if (direction == 2) band = static_cast<std::int8_t>(band >= 6 || band < 1 ? 1 : band + 1);
-  if (direction == 1) band = static_cast<std::int8_t>(band <= 1 || band > 6 ? 6 : band - 1);
+  if (direction == kBandNext) band = static_cast<std::int8_t>(band >= 6 || band < 1 ? 1 : band + 1);
+  if (direction == kBandPrevious) band = static_cast<std::int8_t>(band <= 1 || band > 6 ? 6 : band - 1);
   DrawSectorMap();
   if (!gKeyer.HelpShown) DrawScoreValues();
   OpenWindow(layout::kBandField, gShell.TextColour, gShell.PanelColour);
   const int shown = band >= 1 && band <= 7 ? band : 7;
   Screen().Write(BandLabel[static_cast<std::size_t>(shown)]);
   // The operator's step moves the rig along.
-  if (direction != 0) TuneRigToBand(band);
+  if (direction != kBandRedisplay) TuneRigToBand(band);
   ReturnToEntryField();
 }
 

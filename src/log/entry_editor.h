@@ -35,7 +35,11 @@ bool ValidateCall();
 int EntryContentCode();
 // Both fields filled, sending not stopped and the callsign accepted.
 bool ContactComplete();
-// 2 next band, 1 previous band, 0 only redisplay.
+// The directions of a band step (the numbers are those the tests and the
+// key map have always passed).
+enum BandStep : int { kBandRedisplay = 0, kBandPrevious = 1, kBandNext = 2 };
+// Steps the band (kBandNext, kBandPrevious) or only shows it again
+// (kBandRedisplay), with the map and the band summary.
 void StepBand(int direction);
 // WRITELOG: the time of the contact typed from the paper log.
 void EnterTime();

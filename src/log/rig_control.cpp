@@ -70,7 +70,7 @@ std::string ModeNotice() {
 // row, band label, and the dupe display for the call being typed.
 void FollowBand(int band) {
   Settings().band = static_cast<std::int8_t>(band);
-  StepBand(0);
+  StepBand(kBandRedisplay);
   ShowPartialMatches();
 }
 

@@ -451,7 +451,7 @@ bool RewriteLog() {
     const int band = RecordBand(last);
     if (st.band != band) {
       st.band = static_cast<std::int8_t>(band);
-      StepBand(0);
+      StepBand(kBandRedisplay);
     }
     const std::string digits = SerialDigits(gShell.LastSentExchange, "000");
     st.sentExchange = digits;

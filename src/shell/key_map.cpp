@@ -46,7 +46,7 @@ void DoFieldKey(std::uint8_t code) { FieldKey(code); }
 void DoLogWithoutSending(std::uint8_t) { LogWithoutSending(); }
 
 void DoStepBand(std::uint8_t code) {
-  StepBand(code == key::kAltV || code == key::kAltF1 ? 1 : 2);
+  StepBand(code == key::kAltV || code == key::kAltF1 ? kBandPrevious : kBandNext);
   gShell.LoopRequest = kLeaveKeyLoop;
 }
 
@@ -106,16 +106,16 @@ void SendSlot24(std::uint8_t) { SendSlot(kSlotComma); }
 void SendQuote(std::uint8_t) { QuoteKey(); }
 void DoToggleHalfBaud(std::uint8_t) { ToggleHalfBaud(); }
 
-void SpeedSlower(std::uint8_t) { StepSpeed(2); }
-void SpeedFaster(std::uint8_t) { StepSpeed(1); }
+void SpeedSlower(std::uint8_t) { StepSpeed(kSpeedSlower); }
+void SpeedFaster(std::uint8_t) { StepSpeed(kSpeedFaster); }
 void DoEditSpeed(std::uint8_t) { EditSpeed(); }
 void DoEditPttDelay(std::uint8_t) { EditPttDelay(); }
 void DoEditAutoCqPause(std::uint8_t) { EditAutoCqPause(); }
 void DoEditCutLetter(std::uint8_t code) { EditCutLetter(code == key::kAlt0 ? 0 : code == key::kAlt1 ? 1 : 9); }
 void DoEditDate(std::uint8_t) { EditDate(); }
 
-void SimSlower(std::uint8_t) { StepSimSpeed(1); }
-void SimFaster(std::uint8_t) { StepSimSpeed(-1); }
+void SimSlower(std::uint8_t) { StepSimSpeed(kSpeedSlower); }
+void SimFaster(std::uint8_t) { StepSimSpeed(kSpeedFaster); }
 void TrainerSetting(std::uint8_t code) { TrainerSettingKey(code); }
 
 using C = KeyCondition;

@@ -83,7 +83,7 @@ void DrawMainScreen() {
     SetCqMode(false);
     OpenWindow(layout::kStatusLines, gShell.BarColour, gShell.BarColour);
     ShowSenderMode(false);
-    StepSpeed(0);
+    StepSpeed(kSpeedShow);
   } else {
     gKeyer.HalfBaudOn = false;
     OpenWindow(layout::kFunctionKeyBar, gShell.BarColour, gShell.BarColour);

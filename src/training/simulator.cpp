@@ -227,10 +227,10 @@ std::string SimSpeedRange() {
          std::string(SpeedLabels[static_cast<std::size_t>(fast)]);
 }
 
-void StepSimSpeed(int direction) {
+void StepSimSpeed(SpeedStep direction) {
   std::uint8_t& slowest = Settings().simSpeedIndex;
-  if (direction > 0 && slowest <= 24) ++slowest;
-  if (direction < 0 && slowest > 10) --slowest;
+  if (direction == kSpeedSlower && slowest <= 24) ++slowest;
+  if (direction == kSpeedFaster && slowest > 10) --slowest;
   ShowStatusNote("Stations: " + SimSpeedRange() + " WpM");
 }
 

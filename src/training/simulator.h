@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "keyer/keyer_data.h"
 #include "training/sim_station.h"
 
 // What the station answers to what the operator just did (CwState 1, 3, 5
@@ -38,9 +39,9 @@ void HandleSimKey();
 // is judged against it, and nothing is pending (CwState 0). Cleared during
 // its answer, it falls silent.
 void EndSimStation();
-// Ctrl+F9 (direction 1, slower) and Ctrl+F10 (-1, faster): the slowest step
-// of the stations that come next moves within 10..25, and the range of
-// their speeds is shown on the status line for a moment.
-void StepSimSpeed(int direction);
+// Ctrl+F9 (slower) and Ctrl+F10 (faster): the slowest step of the stations
+// that come next moves within 10..25, and the range of their speeds is
+// shown on the status line for a moment.
+void StepSimSpeed(SpeedStep direction);
 // The stations' speeds in WpM, slowest first: "20-40".
 std::string SimSpeedRange();
