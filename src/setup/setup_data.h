@@ -37,8 +37,10 @@ struct ContestSettings {
   std::int8_t cwPort = 1;                               // 1..7
 };
 
-inline constexpr int kOperating = 1, kWritelog = 2, kTraining = 3;
-inline constexpr int kCw = 1, kPhone = 2;
+// The operating mode and the emission of the run, by the numbers the
+// settings file keeps (operatingMode, emissionMode).
+enum OperatingMode : int { kOperating = 1, kWritelog = 2, kTraining = 3 };
+enum Emission : int { kCw = 1, kPhone = 2 };
 
 // Names of the indices of the settings record (index 0 unused). The band
 // and emission names are BandLabel and ModeLabel of log/qso_log.h.
