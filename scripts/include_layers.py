@@ -51,6 +51,7 @@ PURE_MODULES = {
     "stations/station_list",
     "stations/stations_data",
     "keyer/keyer_data",
+    "keyer/morse_table",
     "training/sim_station",
     "training/trainer_ini",
     "training/training_data",

@@ -1,19 +1,17 @@
-// The Morse keying engine: the table of patterns, the dot lengths of the 25
-// speed steps and their calibration, the keying port with its three bytes,
-// the delay every element is timed with, and the two primitives that key
-// one character. The setup's port step and speed check live here too.
+// The Morse keying engine: the dot lengths of the 25 speed steps and their
+// calibration, the keying port with its three bytes, the delay every element
+// is timed with, and the primitives that key one character (the table of
+// patterns is keyer/morse_table). The setup's speed check lives here too;
+// its port step is setup/port_step.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "keyer/morse_table.h"
 #include "shell/shell_calls.h"
 
-// The MorseTable entry of a CP866 character, or 0 when it has none.
-int MorseEntry(unsigned char c);
-// Fills MorseTable; run once at start-up.
-void BuildMorseTable();
 
 // Waits the given number of delay units (1 ms each). Successive delays run
 // to one chain of absolute deadlines, so the work done between them does not

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "keyer/keyer_data.h"
-#include "keyer/morse_engine.h"
+#include "keyer/morse_table.h"
 
 namespace {
 
