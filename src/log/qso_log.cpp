@@ -41,7 +41,7 @@ void AppendQsoRecord(std::string_view date) {
   if (!RoomForRecord()) return;
   const ContestSettings& s = Settings();
   const int band = s.band >= 1 && s.band <= 7 ? s.band : 7;
-  const int mode = s.emissionMode == 1 ? 1 : 2;
+  const int mode = s.emissionMode == kCw ? kCw : kPhone;
   std::string r;
   r.reserve(kQsoRecordLength);
   r += date;
