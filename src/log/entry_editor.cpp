@@ -479,7 +479,7 @@ void StepBand(int direction) {
   DrawSectorMap();
   if (!gKeyer.HelpShown) DrawScoreValues();
   OpenWindow(layout::kBandField, gShell.TextColour, gShell.PanelColour);
-  const int shown = band >= 1 && band <= 7 ? band : 7;
+  const int shown = ValidBand(band);
   Screen().Write(BandLabel[static_cast<std::size_t>(shown)]);
   // The operator's step moves the rig along.
   if (direction != kBandRedisplay) TuneRigToBand(band);

@@ -40,7 +40,7 @@ void Append(std::string text) { Insert(gQso.QsoLog.size(), std::move(text)); }
 void AppendQsoRecord(std::string_view date) {
   if (!RoomForRecord()) return;
   const ContestSettings& s = Settings();
-  const int band = s.band >= 1 && s.band <= 7 ? s.band : 7;
+  const int band = ValidBand(s.band);
   const int mode = s.emissionMode == kCw ? kCw : kPhone;
   std::string r;
   r.reserve(kQsoRecordLength);

@@ -59,7 +59,7 @@ void AppendLine(const std::string& line) {
 // Band, mode, time, logged call, sent and received exchange.
 std::string CommonFields(const std::string& loggedCall, const std::string& rcvd) {
   const ContestSettings& st = Settings();
-  const int band = st.band >= 1 && st.band <= 7 ? st.band : 7;
+  const int band = ValidBand(st.band);
   std::string s(BandLabel[static_cast<std::size_t>(band)]);
   s += st.emissionMode == kCw ? " CW " : " PH ";
   s += gQso.HourText + ":" + gQso.MinuteText + " ";

@@ -16,8 +16,6 @@ constexpr std::size_t kExchangeLength = 8;
 // Letters of a serial-and-locator exchange: the locator letters only.
 bool IsExchangeLetter(char c) { return IsLocatorFieldLetter(c); }
 
-int ValidBand(int band) { return band >= 1 && band <= 7 ? band : 7; }
-
 // The lowest and highest whole kHz of bands 1..6.
 constexpr long long kBandEdgesKhz[7][2] = {
     {0, 0}, {1800, 2000}, {3500, 3800}, {7000, 7200}, {14000, 14350}, {21000, 21450}, {28000, 29700}};

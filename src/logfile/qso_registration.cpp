@@ -73,7 +73,7 @@ void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite) 
 
   if (live && st.operatingMode == kTraining) RecordTrainingMistakes();
 
-  const int band = q.band >= 1 && q.band <= 7 ? q.band : 7;
+  const int band = ValidBand(q.band);
   q.band = band;
   // Every contact counts, dupes included.
   ++gScoring.BandStats[static_cast<std::size_t>(band)].qsos;

@@ -3,12 +3,11 @@
 #include "platform/text_util.h"
 #include "scoring/locator.h"
 #include "scoring/scoring_data.h"
+#include "setup/setup_data.h"
 #include "stations/station_list.h"
 
 namespace {
 constexpr std::size_t kExchangeLength = 8;
-
-int ValidBand(int band) { return band >= 1 && band <= 7 ? band : 7; }
 }  // namespace
 
 std::string NormaliseExchange(std::string& exchange) {

@@ -27,7 +27,7 @@ struct ContestSettings {
   std::array<std::string, 3> operatorNames;             // each up to 62
   std::string email;                                    // up to 62
   std::array<std::string, 3> addressLines;              // each up to 62
-  std::int8_t band = 3;                                 // 1..7
+  std::int8_t band = 3;                                 // 1..7, see ValidBand
   std::int8_t emissionMode = 2;                         // 1 CW, 2 PH
   std::int8_t operatingMode = 1;                        // 1 OPERATING, 2 WRITELOG, 3 TRAINING
   std::uint16_t calibration = 100;                      // percent, 1..250
@@ -41,6 +41,12 @@ struct ContestSettings {
 // settings file keeps (operatingMode, emissionMode).
 enum OperatingMode : int { kOperating = 1, kWritelog = 2, kTraining = 3 };
 enum Emission : int { kCw = 1, kPhone = 2 };
+
+// Bands 1..6 are the contest's; band 7 is a frequency in none of them (its
+// label is "00"). A stored band outside 1..7 counts as band 7 wherever it is
+// shown, logged or scored.
+inline constexpr int kNoBand = 7;
+inline int ValidBand(int band) { return band >= 1 && band <= kNoBand ? band : kNoBand; }
 
 // Names of the indices of the settings record (index 0 unused). The band
 // and emission names are BandLabel and ModeLabel of log/qso_log.h.

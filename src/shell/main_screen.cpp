@@ -95,7 +95,7 @@ void DrawMainScreen() {
   ShowBandChanges();
 
   OpenWindow(layout::kEntryLine, gShell.TextColour, gShell.PanelColour);
-  const int band = st.band >= 1 && st.band <= 7 ? st.band : 7;
+  const int band = ValidBand(st.band);
   const int mode = st.emissionMode == kCw ? 1 : 2;
   s.Write(" " + std::string(BandLabel[static_cast<std::size_t>(band)]) + " " +
           std::string(ModeLabel[static_cast<std::size_t>(mode)]) + "   :  :");
