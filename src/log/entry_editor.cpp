@@ -62,6 +62,11 @@ bool IsNumber(const std::string& s) {
 
 int NumberOf(const std::string& s) { return IsNumber(s) ? std::stoi(s) : 0; }
 
+// A one-digit hour or minute gets its leading zero.
+void WithTwoDigits(std::string& text) {
+  if (text.size() == 1) text.insert(0, 1, '0');
+}
+
 // The hour lives in (11,21)-(12,21) and the minute in (14,21)-(15,21); the
 // colons after them belong to the entry line and stay.
 void DrawTimeField(int x, const std::string& text, int cursor) {
@@ -136,7 +141,7 @@ TimeStep EditHour() {
       } else if (scan == key::kRight) {
         if (pos >= AfterText(h)) {
           // The hour check in the minute compares two-digit hours.
-          if (h.size() == 1) h.insert(0, 1, '0');
+          WithTwoDigits(h);
           DrawHour();
           return TimeStep::kMinute;
         }
@@ -165,7 +170,7 @@ TimeStep EditHour() {
       case key::kTab:
       case ' ':
         if (!h.empty()) {
-          if (h.size() == 1) h.insert(0, 1, '0');
+          WithTwoDigits(h);
           DrawHour();
           return TimeStep::kMinute;
         }
@@ -218,7 +223,7 @@ TimeStep EditMinute() {
       case key::kTab:
       case ' ':
         if (m.empty()) m = gShell.LastMinuteText;
-        if (m.size() == 1) m.insert(0, 1, '0');
+        WithTwoDigits(m);
         DrawTimeField(14, m, pos);
         HourCheck();
         return TimeStep::kDone;
@@ -498,7 +503,7 @@ void EnterTime() {
   // An hour left unfinished for the log editor still gets two digits, so
   // that no record is written with a short time.
   if (gQso.HourText.empty()) gQso.HourText = IsNumber(gShell.LastHourText) ? gShell.LastHourText : "00";
-  if (gQso.HourText.size() == 1) gQso.HourText.insert(0, 1, '0');
+  WithTwoDigits(gQso.HourText);
   DrawHour();
 
   gQso.HourValue = NumberOf(gQso.HourText);
