@@ -20,6 +20,8 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+
+#include "platform/real/ending_signals.h"
 #endif
 
 namespace {
@@ -198,9 +200,7 @@ void Unkey(HamlibRig::Shared& sh) {
   if (sh.keyed.exchange(false)) gKeyedRigs.fetch_sub(1);
 }
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-constexpr std::size_t kSignalCount = std::size(kEndingSignals);
-struct sigaction gPrevious[kSignalCount];
+EndingSignalLink gSignalLink;
 
 void OnEndingSignal(int sig) {
   const int saved = errno;
@@ -209,17 +209,7 @@ void OnEndingSignal(int sig) {
     const timespec pause{0, 2'000'000};
     for (int waited = 0; waited < kReleaseWaitMs && gKeyedRigs.load() > 0; waited += 2) nanosleep(&pause, nullptr);
   }
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    if (kEndingSignals[i] != sig) continue;
-    struct sigaction ours {};
-    sigaction(sig, &gPrevious[i], &ours);
-    // A fault comes back when the instruction runs again; the others are
-    // sent again.
-    if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) break;
-    raise(sig);
-    // A handler that let the program go on: watch again.
-    sigaction(sig, &ours, nullptr);
-  }
+  gSignalLink.PassOn(sig);
   errno = saved;
 }
 
@@ -227,18 +217,7 @@ void OnEndingSignal(int sig) {
 // the signal on.
 void InstallSignalRelease() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = OnEndingSignal;
-    sa.sa_flags = SA_NODEFER;
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-      sigaction(kEndingSignals[i], &sa, &gPrevious[i]);
-      // A signal the program ignores (SIGHUP under nohup) does not end it.
-      if (gPrevious[i].sa_handler == SIG_IGN && !(gPrevious[i].sa_flags & SA_SIGINFO))
-        sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
-    }
-  });
+  std::call_once(once, [] { gSignalLink.Install(OnEndingSignal); });
 }
 
 // The rig's thread: opens the rig (again, whenever it stopped answering),

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/real/ending_signals.h"
 #include "platform/real/files.h"
 #include "platform/real/text_keyer_factory.h"
 #include "platform/ports_ini.h"
@@ -83,9 +84,7 @@ std::string PermissionHint(const std::string& path) {
 // serial device. While a port is open its handlers put the lines down and
 // then hand the signal to the handler that was there before (the terminal's,
 // which gives the screen back and ends the program).
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-constexpr std::size_t kSignalCount = std::size(kEndingSignals);
-struct sigaction gPrevious[kSignalCount];
+EndingSignalLink gSignalLink;
 volatile sig_atomic_t gSignalFd = -1;
 volatile sig_atomic_t gSignalParallel = 0;
 volatile sig_atomic_t gSignalIdle = 0;
@@ -104,18 +103,8 @@ void OnEndingSignal(int sig) {
       ioctl(fd, TIOCMBIC, &lines);
     }
   }
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    if (kEndingSignals[i] != sig) continue;
-    struct sigaction ours {};
-    sigaction(sig, &gPrevious[i], &ours);
-    // A fault comes back when the instruction runs again; the others are
-    // sent again.
-    if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) break;
-    raise(sig);
-    // A handler that let the program go on: watch again.
-    sigaction(sig, &ours, nullptr);
-    gSignalFd = fd;
-  }
+  // A handler that let the program go on: watch again.
+  if (gSignalLink.PassOn(sig)) gSignalFd = fd;
   errno = saved;
 }
 
@@ -124,16 +113,7 @@ void InstallSignalRelease(int fd, bool parallel, std::uint8_t idle) {
   gSignalIdle = idle;
   gSignalFd = fd;
   if (gHandlersInstalled) return;
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnEndingSignal;
-  sa.sa_flags = SA_NODEFER;
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    sigaction(kEndingSignals[i], &sa, &gPrevious[i]);
-    // A signal the program ignores (SIGHUP under nohup) does not end it.
-    if (gPrevious[i].sa_handler == SIG_IGN && !(gPrevious[i].sa_flags & SA_SIGINFO))
-      sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
-  }
+  gSignalLink.Install(OnEndingSignal);
   gHandlersInstalled = true;
 }
 
