@@ -43,7 +43,7 @@ bool Cyrillic(std::uint8_t c) { return (c >= 128 && c <= 175) || (c >= 224 && c 
 bool CharacterKey(std::uint8_t c) {
   switch (c) {
     case key::kEnter: return Send("DE $");
-    case key::kCtrlS: gQso.SidetoneOn = !gQso.SidetoneOn; return true;
+    case key::kCtrlS: gKeyer.SidetoneOn = !gKeyer.SidetoneOn; return true;
     case key::kEsc: return false;
     case ' ':
       if (TextKeyerTakes()) {

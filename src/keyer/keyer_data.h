@@ -88,6 +88,9 @@ struct KeyerData {
   // Half-baud sending: the first word of a message goes faster.
   bool HalfBaudOn = false;
   bool AutoCqRunning = false;
+  // The sidetone on the speaker (Ctrl+S in the entry line, the keyboard
+  // sender and the port step of the setup).
+  bool SidetoneOn = true;
   // The help panel covers the band summary; HelpPage is the first help line
   // shown less one (0, 16 or 32).
   bool HelpShown = false;

@@ -137,7 +137,7 @@ void KeyCharacter(int entry, bool poll) {
       pattern,
       [&k] {
         WritePort(k.KeyDownByte);
-        if (gQso.SidetoneOn) Sys().speaker->Sound(kSidetoneHz);
+        if (gKeyer.SidetoneOn) Sys().speaker->Sound(kSidetoneHz);
       },
       [&k] {
         WritePort(k.TransmitByte);
@@ -158,7 +158,7 @@ void KeyBareCharacter(int entry) {
   const std::uint32_t unit = DotUnits(Settings().speedIndex);
   for (char digit : k.MorseTable[static_cast<std::size_t>(entry)]) {
     WritePort(k.KeyDownByte);
-    if (gQso.SidetoneOn) Sys().speaker->Sound(kSidetoneHz);
+    if (gKeyer.SidetoneOn) Sys().speaker->Sound(kSidetoneHz);
     Delay(static_cast<std::uint32_t>(digit - '0') * unit);
     WritePort(k.TransmitByte);
     Sys().speaker->NoSound();

@@ -85,7 +85,7 @@ MonoNs FollowTone(MonoNs now) {
     if (next == 0) next = h.end;
     break;
   }
-  const bool want = down && gQso.SidetoneOn;
+  const bool want = down && gKeyer.SidetoneOn;
   if (want && !gKeyer.TextToneOn) Sys().speaker->Sound(kSidetoneHz);
   if (!want && gKeyer.TextToneOn) Sys().speaker->NoSound();
   gKeyer.TextToneOn = want;

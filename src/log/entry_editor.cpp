@@ -360,7 +360,7 @@ void RequestComma() { gQso.PendingKey = kSlotComma; }
 void RequestBackslash() { gQso.PendingKey = 13; }
 
 void ToggleSidetone() {
-  if (CwMode()) gQso.SidetoneOn = !gQso.SidetoneOn;
+  if (CwMode()) gKeyer.SidetoneOn = !gKeyer.SidetoneOn;
 }
 
 // Esc is the STOP key: it ends the message being keyed and drops a request

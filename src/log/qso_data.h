@@ -56,8 +56,6 @@ struct QsoData {
   // The last key changed the callsign; whoever dispatched it refreshes the
   // partial-call display.
   bool CallChanged = false;
-  // The keyer's speaker sidetone (Ctrl+S).
-  bool SidetoneOn = true;
   // The typed callsign was worked on the current band.
   bool DupeFlag = false;
 };

@@ -176,7 +176,7 @@ TEST_F(KeyerTest, SidetoneFollowsTheKeyWhenOn) {
   }
   for (const auto& e : sc.fake.speaker.events) EXPECT_TRUE(e.hz == 0 || e.hz == 544);
   Restart();
-  gQso.SidetoneOn = false;
+  gKeyer.SidetoneOn = false;
   SendText("A", true);
   for (const auto& e : sc.fake.speaker.events) EXPECT_EQ(e.hz, 0);
   EXPECT_EQ(morse::Text(Sent({14})), "A");
@@ -591,11 +591,11 @@ TEST_F(PortStep, AFirstStartOffersNone) {
 
 TEST_F(PortStep, CtrlSTogglesTheSidetone) {
   Run({19});
-  EXPECT_FALSE(gQso.SidetoneOn);
+  EXPECT_FALSE(gKeyer.SidetoneOn);
   EXPECT_EQ(sc.Text(15, 18, 13), "             ");
   gSetup.state.formRow = 16;
   Run({19, 13});
-  EXPECT_TRUE(gQso.SidetoneOn);
+  EXPECT_TRUE(gKeyer.SidetoneOn);
   EXPECT_EQ(sc.Text(15, 18, 13), "Sound On/Off ");
 }
 

@@ -42,7 +42,7 @@ struct TextKeyerTest : KeyerTest {
     Prepare(14, 2);
     Settings().cwPort = 2;
     // As the port step leaves it for a keyer with a sidetone of its own.
-    gQso.SidetoneOn = false;
+    gKeyer.SidetoneOn = false;
   }
   FakeTextKeyer& Keyer() { return sc.fake.port.keyer; }
   double Ms(MonoNs t) const { return static_cast<double>(t - t0) / kNsPerMs; }
@@ -163,7 +163,7 @@ TEST_F(TextKeyerTest, APaddleBreakingInStopsTheMessage) {
 }
 
 TEST_F(TextKeyerTest, TheSidetoneFollowsTheKeyerWhenSwitchedOn) {
-  gQso.SidetoneOn = true;
+  gKeyer.SidetoneOn = true;
   SendText("CQ TEST", true);
   const auto tones = morse::ToneOn(sc.fake.speaker.events);
   const auto keyed = Keyer().KeyDowns();
@@ -242,7 +242,7 @@ TEST_F(TextKeyerTest, AQueuedMessageFollowsWithoutAGap) {
   s.fake.port.textPort = 1;
   s.fake.port.keyer.keyed.clear();
   StartLiveCwStation(s, kOperating, kCw, "UA3ABC\r\n", "F1:  CQ TEST $\r\nF2:  5NN #\r\n");
-  gQso.SidetoneOn = false;
+  gKeyer.SidetoneOn = false;
   // F1, and F2 pressed while F1 is sent.
   s.Ext(key::F(1)).Ext(key::F(2), 500);
   s.RunPart([] {
@@ -275,12 +275,12 @@ TEST_F(TextKeyerTest, ThePortStepShowsTheKeyer) {
     Keyer().trouble = c.trouble;
     if (!c.trouble.empty()) Keyer().description = "keyer chip on /dev/ttyUSB1";
     gSetup.state.formRow = 16;
-    gQso.SidetoneOn = true;
+    gKeyer.SidetoneOn = true;
     sc.fake.files.Put("Ports.ini", "COM2=winkeyer:/dev/ttyUSB1\r\n");
     sc.fake.keyboard.Push(c.keys);
     sc.RunPart([] { SelectSoundAndPort(); });
     EXPECT_EQ(sc.Text(17, 17, static_cast<int>(std::string(c.shown).size())), c.shown);
-    EXPECT_EQ(gQso.SidetoneOn, c.sidetone);
+    EXPECT_EQ(gKeyer.SidetoneOn, c.sidetone);
     EXPECT_TRUE(gKeyer.TextPort);
     EXPECT_FALSE(gKeyer.PortOpen);
   }

@@ -47,10 +47,10 @@ TEST(KeyTable, SidetoneToggleOnlyInCw) {
   BuildKeyTable();
   Settings().emissionMode = kPhone;
   Key('\x13');
-  EXPECT_TRUE(gQso.SidetoneOn);
+  EXPECT_TRUE(gKeyer.SidetoneOn);
   Settings().emissionMode = kCw;
   Key('\x13');
-  EXPECT_FALSE(gQso.SidetoneOn);
+  EXPECT_FALSE(gKeyer.SidetoneOn);
 }
 
 TEST(EntryFields, ExchangeFieldEditing) {

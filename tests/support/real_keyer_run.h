@@ -112,7 +112,7 @@ struct Run {
     FillDotTable();
     ScaleTimings();
     SetKeyingPort(2, nullptr);
-    gQso.SidetoneOn = false;
+    gKeyer.SidetoneOn = false;
   }
   ~Run() { InstallPlatform(Platform{}); }
 };

@@ -720,7 +720,7 @@ TEST(SimReply, TheStationIsHeardWithTheSidetoneOffAndNotInPhone) {
     BuildMorseTable();
     gKeyer.MeasuredCentis = 300;
     FillDotTable();
-    gQso.SidetoneOn = false;
+    gKeyer.SidetoneOn = false;
     SimStationRecord& sim = gShell.Pass.SimStation;
     sim.call = sim.generatedCall = "UA3ABC";
     sim.toneHz = 450;
