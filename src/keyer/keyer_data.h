@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,8 +175,9 @@ struct KeyerData {
   // Messages sent so far (the trainer listens for new ones).
   long MessagesSent = 0;
 
-  // A note on the status line that goes by itself at this time (0 = none).
-  MonoNs StatusNoteUntil = 0;
+  // A note on the status line that goes by itself at this time (none
+  // while no note is shown).
+  std::optional<MonoNs> StatusNoteUntil;
 
   // The keys pressed while something sounded that the sending does not take
   // but the key map does: carried out in order through the key map when the

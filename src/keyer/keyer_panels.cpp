@@ -43,14 +43,13 @@ void ShowStatusNote(const std::string& text) {
   ClearStatusLine(57);
   OpenWindow(layout::kStatusNote, gShell.BarColour, kWhite);
   Screen().Write(Cut(text, 20));
-  // Never 0, which means no note.
-  gKeyer.StatusNoteUntil = std::max<MonoNs>(Sys().clock->Now() + kStatusNoteNs, 1);
+  gKeyer.StatusNoteUntil = Sys().clock->Now() + kStatusNoteNs;
   PlaceEntryCursor();
 }
 
 void ExpireStatusNote() {
-  if (gKeyer.StatusNoteUntil == 0 || Sys().clock->Now() < gKeyer.StatusNoteUntil) return;
-  gKeyer.StatusNoteUntil = 0;
+  if (!gKeyer.StatusNoteUntil || Sys().clock->Now() < *gKeyer.StatusNoteUntil) return;
+  gKeyer.StatusNoteUntil = std::nullopt;
   ClearStatusLine(57);
   PlaceEntryCursor();
 }

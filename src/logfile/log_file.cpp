@@ -156,9 +156,9 @@ std::vector<std::string_view> LogLines(std::string_view text) {
   return lines;
 }
 
-// 0..99 for two digits, kClockNeverShows otherwise.
-int TimeValue(std::string_view text) {
-  if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return kClockNeverShows;
+// 0..99 for two digits, none otherwise.
+std::optional<int> TimeValue(std::string_view text) {
+  if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return std::nullopt;
   return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
@@ -460,7 +460,7 @@ bool RewriteLog() {
   } else {
     gShell.LastHourText = "00";
     gShell.LastMinuteText = "00";
-    gShell.ClockHourSeen = gShell.ClockMinuteSeen = gShell.ClockSecondSeen = kClockNeverShows;
+    gShell.ClockHourSeen = gShell.ClockMinuteSeen = gShell.ClockSecondSeen = std::nullopt;
     gShell.LastCall.clear();
     gShell.LastSentExchange = "001";
     st.serialNumber = 1;

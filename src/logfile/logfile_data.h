@@ -3,13 +3,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
 
 struct LogFileData {
-  // The band of the previous contact (0 before the first one).
-  int LastBand = 0;
+  // The band of the previous contact (none before the first one).
+  std::optional<int> LastBand;
   // Contacts in the current clock hour whose band differs from the one
   // before; -1 while a rewrite starts a new hour.
   std::int8_t BandChangeCount = 0;

@@ -116,8 +116,10 @@ void ClockTick() {
   if (t.hour != gShell.ClockHourSeen || gShell.ScreenRefresh) {
     if (t.hour != gShell.ClockHourSeen) {
       // The hour falling from the afternoon to the morning means midnight
-      // passed: stations may be worked again, and the date moves on.
-      if (gShell.ClockHourSeen > 12 && t.hour < 12) {
+      // passed: stations may be worked again, and the date moves on. So
+      // does a morning hour at the first tick, before any hour was seen.
+      const bool afternoonBefore = !gShell.ClockHourSeen || *gShell.ClockHourSeen > 12;
+      if (afternoonBefore && t.hour < 12) {
         ClearWorkedMarks();
         FormDate();
         // A call waiting in the entry line may have been a dupe of the day
@@ -169,7 +171,7 @@ void DrawRateGraph() {
   DrawRateBar(gShell.TenMinuteSlot, rate, 6);
   if (gShell.TenMinuteSlot != gShell.PreviousTenMinuteSlot) {
     // The finished slot keeps its bar, in grey.
-    if (gShell.PreviousTenMinuteSlot != 0) DrawRateBar(gShell.PreviousTenMinuteSlot, rate, gShell.TextColour);
+    if (gShell.PreviousTenMinuteSlot) DrawRateBar(*gShell.PreviousTenMinuteSlot, rate, gShell.TextColour);
     gShell.PreviousTenMinuteSlot = gShell.TenMinuteSlot;
   }
 

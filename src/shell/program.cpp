@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <optional>
 #include <string>
 
 #include "keyer/keyer_data.h"
@@ -165,6 +166,6 @@ void RunProgram() {
   }
   gShell.LoopRequest = kLogEntryContact;
   gShell.MinuteCounts.fill(0);
-  gShell.PreviousTenMinuteSlot = 0;
+  gShell.PreviousTenMinuteSlot = std::nullopt;
   for (;;) MainLoopPass();
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -48,11 +49,6 @@ enum LogRequestCode : std::uint8_t {
   kOpenLogEditor = 2
 };
 
-// An hour, minute or second the clock never shows: the clock's fields hold
-// it before any time was seen. It stays a number, as it is compared as one
-// (an hour above 12) and the tests name it.
-inline constexpr int kClockNeverShows = 73;
-
 struct ShellData {
   // A LoopRequestCode.
   std::uint8_t LoopRequest = kKeepReadingKeys;
@@ -72,11 +68,11 @@ struct ShellData {
   std::uint8_t PanelColour = 1;
   std::uint8_t TextColour = 7;
 
-  // Main screen clock and rate graph. kClockNeverShows until a time is
-  // seen, so the first tick draws the clock.
-  int ClockHourSeen = kClockNeverShows, ClockMinuteSeen = kClockNeverShows, ClockSecondSeen = kClockNeverShows;
+  // Main screen clock and rate graph. The hour, minute and second last
+  // seen: none until a time is seen, so the first tick draws the clock.
+  std::optional<int> ClockHourSeen, ClockMinuteSeen, ClockSecondSeen;
   int MinuteSlot = 1, TenMinuteSlot = 1;
-  int PreviousTenMinuteSlot = 0;  // 0 = none drawn yet
+  std::optional<int> PreviousTenMinuteSlot;  // none drawn yet
   std::array<std::uint16_t, 11> MinuteCounts{};  // indexed 1..10
 
   PassContext Pass;

@@ -247,7 +247,7 @@ TEST_F(LogFileTest, DeleteAndUndeleteTheLastContact) {
   EXPECT_EQ(Settings().sentExchange, "001KO85");
   EXPECT_EQ(gShell.LastSentExchange, "001");
   EXPECT_EQ(gShell.LastCall, "");
-  EXPECT_EQ(gShell.ClockHourSeen, 73);
+  EXPECT_FALSE(gShell.ClockHourSeen.has_value());
 }
 
 TEST_F(LogFileTest, ContactsOnlyInTheFileStopEveryRewrite) {
