@@ -4,7 +4,6 @@
 #include <string>
 
 #include "keyer/keyer_data.h"
-#include "log/dupe_check.h"
 #include "log/entry_editor.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -93,18 +92,6 @@ constexpr int kTrainerPage = 3 * kHelpLinesPerPage;
 bool TrainerPageShown() { return Settings().operatingMode == kTraining; }
 
 }  // namespace
-
-void ToggleHelp() {
-  if (gKeyer.HelpShown) {
-    HideHelp();
-    // The help covered the top rows of the partial-call panel.
-    ShowPartialMatches();
-  } else {
-    ShowHelpHint();
-    gKeyer.HelpPage = 0;
-    ShowHelp();
-  }
-}
 
 void PageHelp(std::uint8_t scan) {
   int& page = gKeyer.HelpPage;

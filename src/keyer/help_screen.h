@@ -13,9 +13,9 @@ extern const std::array<std::string_view, 48> HelpLines;
 // In TRAINING a fourth page after them: the trainer's band keys.
 extern const std::array<std::string_view, 16> TrainerHelpLines;
 
-// Alt+H: shows the help from its first page, or hides it and gives the
-// right-hand panels back.
-void ToggleHelp();
+// Alt+H is the key map's: it shows the help from its first page
+// (ShowHelpHint, ShowHelp) or hides it (HideHelp) and gives the partial-call
+// panel back.
 // Draws the page that starts after HelpPage.
 void ShowHelp();
 // key::kPgUp or key::kPgDn: the page before or after, staying on the first

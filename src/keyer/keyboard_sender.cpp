@@ -14,7 +14,6 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "scoring/score_table.h"
 #include "setup/setup_data.h"
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
@@ -78,7 +77,7 @@ bool ExtendedKey(std::uint8_t scan) {
     // The transmitter is not held on while the question waits; declined,
     // the sender goes on with PTT on again.
     WritePort(gKeyer.IdleByte);
-    ConfirmQuit();
+    AskToQuit();
     WritePort(gKeyer.TransmitByte);
     ShowSenderMode(true);
   } else if (scan >= key::F(1) && scan <= key::F(9)) {

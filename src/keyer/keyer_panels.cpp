@@ -11,8 +11,8 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "scoring/score_table.h"
 #include "setup/setup_data.h"
+#include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 
@@ -83,7 +83,7 @@ void EditDate(bool atStartUp) {
       switch (scan) {
         case key::kAltN: enter = true; break;
         case key::kAltX:
-          if (atStartUp) LeaveAtStartUp();
+          if (atStartUp) QuitAtStartUp();
           break;
         default: LineCursorKey(scan, text, cursor); break;
       }

@@ -18,8 +18,8 @@
 #include "platform/platform.h"
 #include "platform/text_lines.h"
 #include "platform/text_util.h"
-#include "scoring/score_table.h"
 #include "setup/setup_data.h"
+#include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 
@@ -67,7 +67,7 @@ void MessageFileMissing() {
   s.WriteLn("(needed only for  CW sending)");
   s.WriteLn(" OK ?    Any key to continue,");
   s.Write("        \"Alt+X\" to EXIT...");
-  if (ReadKey() == 0 && ReadKey() == key::kAltX) LeaveAtStartUp();
+  if (ReadKey() == 0 && ReadKey() == key::kAltX) QuitAtStartUp();
   s.ClrScr();
 }
 

@@ -13,9 +13,9 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "scoring/score_table.h"
 #include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
+#include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 
@@ -102,7 +102,7 @@ bool TimeEditorKey(std::uint8_t scan) {
       if (gKeyer.HelpShown) PageHelp(scan);
       return false;
     case key::kAltX:
-      ConfirmQuit();
+      AskToQuit();
       return false;
     case key::kAltV:
     case key::kAltF1:

@@ -257,10 +257,6 @@ std::string LogFileName() { return LogBaseName() + ".CBR"; }
 std::string OlderLogFileName() { return LogBaseName() + ".LOG"; }
 std::string BackupFileName() { return LogBaseName() + ".BAK"; }
 
-std::string IoErrorText(int error) {
-  return std::string(std::strerror(error)) + " (error " + std::to_string(error) + ")";
-}
-
 void LogFileFailed(std::string_view action, std::string_view name, int error, std::string_view note) {
   FatalError("Cannot " + std::string(action) + " " + std::string(name) + ": " + IoErrorText(error) +
              std::string(note));

@@ -18,9 +18,6 @@ std::string LogFileName();
 std::string OlderLogFileName();
 std::string BackupFileName();
 
-// The system's text for an error code and the code: "No space left on
-// device (error 28)".
-std::string IoErrorText(int error);
 // Stops the program with "Cannot <action> <name>: <error text>" and the
 // note after it.
 [[noreturn]] void LogFileFailed(std::string_view action, std::string_view name, int error,

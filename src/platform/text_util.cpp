@@ -1,5 +1,7 @@
 #include "platform/text_util.h"
 
+#include <cstring>
+
 #include "platform/keys.h"
 
 std::string IntText(long long n, int width) {
@@ -40,4 +42,8 @@ bool LineCursorKey(unsigned char scan, std::string& text, std::size_t& cursor) {
       return true;
     default: return false;
   }
+}
+
+std::string IoErrorText(int error) {
+  return std::string(std::strerror(error)) + " (error " + std::to_string(error) + ")";
 }

@@ -32,3 +32,6 @@ std::string UpperCase(std::string_view s);
 // Del; cursor 1-based, at most one past the text): true when the scan code
 // was one of them.
 bool LineCursorKey(unsigned char scan, std::string& text, std::size_t& cursor);
+// The system's text for an error code and the code: "No space left on
+// device (error 28)".
+std::string IoErrorText(int error);

@@ -6,14 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "logfile/log_file.h"
 #include "platform/file_replace.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_lines.h"
 #include "platform/text_util.h"
-#include "scoring/score_table.h"
 #include "setup/setup_data.h"
+#include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 
@@ -169,7 +168,7 @@ void WaitForConfirmation() {
   for (;;) {
     const std::uint8_t c = ReadKey();
     if (c == key::kEnter || c == 'Y' || c == 'y') return;
-    if (c == 0 && ReadKey() == key::kAltX) LeaveAtStartUp();
+    if (c == 0 && ReadKey() == key::kAltX) QuitAtStartUp();
   }
 }
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "logfile/log_file.h"
 #include "platform/file_replace.h"
 #include "platform/platform.h"
+#include "platform/text_util.h"
 
 namespace {
 

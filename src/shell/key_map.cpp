@@ -81,7 +81,19 @@ void DoUndeleteQso(std::uint8_t) {
 
 void DoShowCallHistory(std::uint8_t) { ShowCallHistory(); }
 void DoConfirmQuit(std::uint8_t) { ConfirmQuit(); }
-void DoToggleHelp(std::uint8_t) { ToggleHelp(); }
+// Alt+H: shows the help from its first page, or hides it and gives the
+// right-hand panels back.
+void DoToggleHelp(std::uint8_t) {
+  if (gKeyer.HelpShown) {
+    HideHelp();
+    // The help covered the top rows of the partial-call panel.
+    ShowPartialMatches();
+  } else {
+    ShowHelpHint();
+    gKeyer.HelpPage = 0;
+    ShowHelp();
+  }
+}
 void DoPageHelp(std::uint8_t code) { PageHelp(code); }
 void SerialUp(std::uint8_t) { StepSerial(+1, true); }
 void SerialDown(std::uint8_t) { StepSerial(-1, true); }

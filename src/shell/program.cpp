@@ -56,9 +56,10 @@ void ResetProgramState() {
   ResetSetupData();
   ResetStationsData();
   ResetTrainingData();
-  // The rooms' waits tick the main screen's clock, and a key pressed while
-  // something sounds waits when the key map carries it out.
-  InstallShellCalls({&ClockTick, &KeyMapActsOn});
+  // The rooms' waits tick the main screen's clock, a key pressed while
+  // something sounds waits when the key map carries it out, and Alt+X asks
+  // the quit's question (at a prompt of the start-up it leaves at once).
+  InstallShellCalls({&ClockTick, &KeyMapActsOn, &ConfirmQuit, &LeaveAtStartUp});
 }
 
 void CheckFreeMemory() {

@@ -1,5 +1,7 @@
 #include "shell/shell_calls.h"
 
+#include "platform/platform.h"
+
 namespace {
 constinit ShellCalls gCalls;
 }  // namespace
@@ -12,4 +14,13 @@ void WaitTick() {
 
 bool MainScreenActsOn(bool extended, std::uint8_t code) {
   return gCalls.actsOn != nullptr && gCalls.actsOn(extended, code);
+}
+
+void AskToQuit() {
+  if (gCalls.askToQuit != nullptr) gCalls.askToQuit();
+}
+
+void QuitAtStartUp() {
+  if (gCalls.quitAtStartUp != nullptr) gCalls.quitAtStartUp();
+  ExitProgram(0);
 }

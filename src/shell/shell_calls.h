@@ -8,6 +8,9 @@
 // rig and a keyer that takes text current. MainScreenActsOn says whether the
 // key map of the main screen carries a key out with an action of its own, so
 // that a key pressed while something sounds waits for the end of it.
+// AskToQuit is Alt+X, the quit dialogue of the score table's room
+// (ConfirmQuit); QuitAtStartUp is Alt+X at a prompt of the start-up
+// (LeaveAtStartUp), which ends the program.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +18,14 @@
 struct ShellCalls {
   void (*tick)() = nullptr;
   bool (*actsOn)(bool extended, std::uint8_t code) = nullptr;
+  void (*askToQuit)() = nullptr;
+  void (*quitAtStartUp)() = nullptr;
 };
 
 void InstallShellCalls(const ShellCalls& calls);
 void WaitTick();
 bool MainScreenActsOn(bool extended, std::uint8_t code);
+void AskToQuit();
+// Before the shell has installed its answer the program ends with exit
+// code 0 and no word.
+[[noreturn]] void QuitAtStartUp();
