@@ -7,6 +7,7 @@
 #include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "platform/platform.h"

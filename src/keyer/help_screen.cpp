@@ -4,7 +4,7 @@
 #include <string>
 
 #include "keyer/keyer_data.h"
-#include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "scoring/scoring_panels.h"

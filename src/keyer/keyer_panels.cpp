@@ -7,7 +7,9 @@
 
 #include "keyer/keyer_data.h"
 #include "keyer/morse_engine.h"
-#include "log/entry_editor.h"
+#include "log/entry_line.h"
+#include "log/qso_data.h"
+#include "platform/key_names.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
@@ -275,5 +277,83 @@ void EditAutoCqPause() {
   gKeyer.AutoCqPauseSec = digit - '0';
   ScaleTimings();
   ClearStatusLine(57);
+  ReturnToEntryField();
+}
+
+// --- the marks of the function-key bar and the sender's line ---------------
+
+namespace {
+// "FuncKeys sender:", and the sending mark in its place.
+constexpr std::size_t kSenderLabelWidth = 16;
+}  // namespace
+
+void SetCqMode(bool on) {
+  gKeyer.CqMode = on;
+  if (gKeyer.VolaStyle) {
+    OpenWindow(layout::kCqMark, gShell.BarColour, kWhite);
+    Screen().Write(on ? "  CQ  " : "Search");
+    PlaceEntryCursor();
+  }
+}
+
+void ShowEntryStyle() {
+  OpenWindow(layout::kEntryStyle, gShell.BarColour, gShell.TextColour);
+  DrawKeyCap(10);
+  if (gKeyer.VolaStyle) {
+    WriteAt(2, 1, "ENTER");
+    WriteAt(7, 3, "VOLA");
+    SetCqMode(gKeyer.CqMode);
+  } else {
+    WriteAt(7, 3, "MIRO");
+  }
+  PlaceEntryCursor();
+}
+
+void ShowSenderMode(bool on) {
+  // Written over, not cleared: the speed shares the line.
+  SelectWindow(layout::kSenderLine);
+  Screen().TextBackground(gShell.BarColour);
+  Screen().TextColor(on ? 15 : gShell.TextColour);
+  Screen().Write(on ? "KeyBoard sender:" : "FuncKeys sender:");
+}
+
+void SetSendingMark(bool on) {
+  gKeyer.SendingMarkOn = on;
+  ShowSendingMark();
+}
+
+void ShowSendingMark() {
+  KeyerData& k = gKeyer;
+  std::string next;
+  if (gQso.PendingKey != 0) {
+    next = k.RequestKeyName;
+  } else if (!k.WaitingKeys.empty()) {
+    next = KeyName(k.WaitingKeys.front().extended, k.WaitingKeys.front().code);
+  }
+  const bool cw = CwMode();
+  if (!k.SendingMarkOn && next.empty()) {
+    if (!k.MarkShown) return;
+    k.MarkShown = false;
+    if (cw) {
+      ShowSenderMode(false);
+    } else {
+      // A phone run has no status line there: the panel comes back.
+      SelectWindow(layout::kSenderLine);
+      Screen().TextBackground(gShell.PanelColour);
+      Screen().TextColor(gShell.BarColour);
+      Screen().Write(std::string(kSenderLabelWidth, ' '));
+    }
+    ReturnToEntryField();
+    return;
+  }
+  // "\x1A" is the right arrow of the screen's character set.
+  std::string text = std::string(k.SendingMarkOn ? "TX" : "  ") + (next.empty() ? "" : " \x1A " + next);
+  text = Cut(text + std::string(kSenderLabelWidth, ' '), kSenderLabelWidth);
+  // Written over the label as the label is, in a window wider than the text.
+  SelectWindow(layout::kSenderLine);
+  Screen().TextBackground(cw ? gShell.BarColour : gShell.PanelColour);
+  Screen().TextColor(kWhite);
+  Screen().Write(text);
+  k.MarkShown = true;
   ReturnToEntryField();
 }

@@ -1,6 +1,8 @@
 // The keyer's one-line settings panels in the status area: the speed, the
 // PTT lead time, the auto-CQ pause, the letters sent for 0, 1 and 9, and the
-// WRITELOG date. Each gives the cursor back to the entry field.
+// WRITELOG date; the status note; the keyer's marks on the function-key bar
+// (CQ or Search, the entry style) and on the sender's line (which sender,
+// the sending mark). Each gives the cursor back to the entry field.
 #pragma once
 
 #include <string>
@@ -29,3 +31,20 @@ void EditCutLetter(int digit);
 void ShowStatusNote(const std::string& text);
 // Clears the note once its time is up; run by the clock tick.
 void ExpireStatusNote();
+
+// The marks of the function-key bar and of the sender's line.
+
+// Sets the CQ mode and, in the VOLA style, shows it.
+void SetCqMode(bool on);
+// The style box at the right of the function-key bar.
+void ShowEntryStyle();
+// Whether the keyboard sender or the function keys send.
+void ShowSenderMode(bool on);
+// A message with the keys handled meanwhile goes out (on) or has ended
+// (off): the mark on the CW status line.
+void SetSendingMark(bool on);
+// The mark in the place of the sender's label: "TX" while a message goes
+// out, then the key that waits to follow it (the request queued, or else the
+// first key kept for the end), "TX → F2"; the label comes back when neither
+// is left.
+void ShowSendingMark();

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "keyer/keyer_data.h"
+#include "keyer/keyer_panels.h"
 #include "keyer/morse_engine.h"
-#include "keyer/operating_styles.h"
 #include "keyer/text_keying.h"
 #include "keyer/voice_keyer.h"
-#include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "platform/file_replace.h"
 #include "platform/keys.h"

@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "keyer/keyer_data.h"
-#include "keyer/operating_styles.h"
 #include "keyer/text_keying.h"
 #include "log/dupe_check.h"
-#include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -77,7 +76,7 @@ void ShowPortNotice(KeyerData::PortNote note) {
   ReturnToEntryField();
 }
 
-void WaitDotUnit(bool poll) { DelayPolled(DotUnits(gKeyer.CurrentStep), poll ? &HandleSendingKey : nullptr); }
+void WaitDotUnit(bool poll) { DelayPolled(DotUnits(gKeyer.CurrentStep), poll ? &KeyWhileSounding : nullptr); }
 
 // Waits until the hundredths of the time of day change, so that a delay
 // measured from there by the clock's hundredths is not cut short by up to

@@ -11,6 +11,7 @@
 #include "keyer/typing_ahead.h"
 #include "keyer/voice_keyer.h"
 #include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "platform/key_names.h"
 #include "platform/keys.h"
@@ -20,59 +21,9 @@
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
-#include "training/simulator.h"
-#include "training/trainer_settings.h"
 
 namespace {
-constexpr int kMaxSerial = 9999;
 constexpr std::size_t kSentLength = 8;
-// "FuncKeys sender:", and the sending mark in its place.
-constexpr std::size_t kSenderLabelWidth = 16;
-}
-
-void SetCqMode(bool on) {
-  gKeyer.CqMode = on;
-  if (gKeyer.VolaStyle) {
-    OpenWindow(layout::kCqMark, gShell.BarColour, kWhite);
-    Screen().Write(on ? "  CQ  " : "Search");
-    PlaceEntryCursor();
-  }
-}
-
-void ShowEntryStyle() {
-  OpenWindow(layout::kEntryStyle, gShell.BarColour, gShell.TextColour);
-  DrawKeyCap(10);
-  if (gKeyer.VolaStyle) {
-    WriteAt(2, 1, "ENTER");
-    WriteAt(7, 3, "VOLA");
-    SetCqMode(gKeyer.CqMode);
-  } else {
-    WriteAt(7, 3, "MIRO");
-  }
-  PlaceEntryCursor();
-}
-
-void ShowSenderMode(bool on) {
-  // Written over, not cleared: the speed shares the line.
-  SelectWindow(layout::kSenderLine);
-  Screen().TextBackground(gShell.BarColour);
-  Screen().TextColor(on ? 15 : gShell.TextColour);
-  Screen().Write(on ? "KeyBoard sender:" : "FuncKeys sender:");
-}
-
-void StepSerial(int direction, bool show) {
-  ContestSettings& st = Settings();
-  if (direction > 0 && st.serialNumber < kMaxSerial) ++st.serialNumber;
-  if (direction < 0 && st.serialNumber > 1) --st.serialNumber;
-  // Three digits at least, as the exchange is always read back.
-  std::string serial = std::to_string(st.serialNumber);
-  if (serial.size() < 3) serial.insert(0, 3 - serial.size(), '0');
-  Assign(st.sentExchange, serial + st.locator, 8);
-  if (show) {
-    OpenWindow(layout::kSentExchange, gShell.TextColour, gShell.PanelColour);
-    Screen().Write(st.sentExchange);
-    PlaceEntryCursor();
-  }
 }
 
 // --- the sending keys of the entry line ----------------------------------
@@ -440,59 +391,6 @@ bool TakeWaitingKey(bool& extended, std::uint8_t& code) {
   return true;
 }
 
-void SetSendingMark(bool on) {
-  gKeyer.SendingMarkOn = on;
-  ShowSendingMark();
-}
-
-void ShowSendingMark() {
-  KeyerData& k = gKeyer;
-  std::string next;
-  if (gQso.PendingKey != 0) {
-    next = k.RequestKeyName;
-  } else if (!k.WaitingKeys.empty()) {
-    next = KeyName(k.WaitingKeys.front().extended, k.WaitingKeys.front().code);
-  }
-  const bool cw = CwMode();
-  if (!k.SendingMarkOn && next.empty()) {
-    if (!k.MarkShown) return;
-    k.MarkShown = false;
-    if (cw) {
-      ShowSenderMode(false);
-    } else {
-      // A phone run has no status line there: the panel comes back.
-      SelectWindow(layout::kSenderLine);
-      Screen().TextBackground(gShell.PanelColour);
-      Screen().TextColor(gShell.BarColour);
-      Screen().Write(std::string(kSenderLabelWidth, ' '));
-    }
-    ReturnToEntryField();
-    return;
-  }
-  // "\x1A" is the right arrow of the screen's character set.
-  std::string text = std::string(k.SendingMarkOn ? "TX" : "  ") + (next.empty() ? "" : " \x1A " + next);
-  text = Cut(text + std::string(kSenderLabelWidth, ' '), kSenderLabelWidth);
-  // Written over the label as the label is, in a window wider than the text.
-  SelectWindow(layout::kSenderLine);
-  Screen().TextBackground(cw ? gShell.BarColour : gShell.PanelColour);
-  Screen().TextColor(kWhite);
-  Screen().Write(text);
-  k.MarkShown = true;
-  ReturnToEntryField();
-}
-
-void ClearEntryWhileSending() {
-  gQso.CallField.clear();
-  gQso.ExchangeField.clear();
-  OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
-  OpenWindow(layout::kCallMark, gShell.TextColour, gShell.PanelColour);
-  OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
-  ToCallField(1);
-  gQso.CallChanged = true;
-  // The contact is gone, and with it the station it was worked with.
-  if (Settings().operatingMode == kTraining) EndSimStation();
-}
-
 void SendingExtendedKey(std::uint8_t scan) {
   if (HoldKey(true, scan)) return;
   std::string& text = gQso.ActiveField == kCallEntryField ? gQso.CallField : gQso.ExchangeField;
@@ -526,9 +424,7 @@ void SendingExtendedKey(std::uint8_t scan) {
     StepSpeed(scan == key::kAltF9 ? kSpeedSlower : kSpeedFaster);
     // From the next dot unit on, and for the rest of the message.
     FollowSpeedChange();
-  } else if ((scan == key::kCtrlF9 || scan == key::kCtrlF10) && Settings().operatingMode == kTraining) {
-    StepSimSpeed(scan == key::kCtrlF9 ? kSpeedSlower : kSpeedFaster);
-  } else if (!TrainerSettingKey(scan) && !(scan == key::kUp && gKeyer.AutoCqRunning)) {
+  } else if (!TrainerTakesKey(scan) && !(scan == key::kUp && gKeyer.AutoCqRunning)) {
     // Any other key of the key map waits for the end of the sending (Up is
     // a speed key of the automatic CQ, in its pause).
     KeepKeyForAfterSending(true, scan);
@@ -582,7 +478,7 @@ void ProcessPendingSends() {
     // out by the entry line now, before the trainer's station answers.
     if (!gKeyer.WaitingKeys.empty()) return;
     if (Settings().operatingMode == kTraining && CwState() != kCwIdle) {
-      SimReply();
+      TrainerAnswers();
       if (CwMode() && gQso.PendingKey != 0) continue;
     }
     return;

@@ -1,22 +1,13 @@
 // The operating styles: calling CQ or search and pounce, the VOLA and MIRO
 // entry styles, the sending keys of the entry line with the contact's
 // bookkeeping (CwState, ExchangeStep), the requests queued while a message
-// is keyed, and the serial number of the sent exchange.
+// is keyed, and the editor of the sent serial number. Their marks on the
+// screen are the keyer's panels (keyer/keyer_panels).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-// Sets the CQ mode and, in the VOLA style, shows it.
-void SetCqMode(bool on);
-// The style box at the right of the function-key bar.
-void ShowEntryStyle();
-// Whether the keyboard sender or the function keys send.
-void ShowSenderMode(bool on);
-// Raises (+1) or lowers (-1) the serial number within 1..9999, or leaves it
-// (0); rebuilds the sent exchange from it and the own locator, and shows it
-// in the entry line when asked.
-void StepSerial(int direction, bool show);
 // Alt+N: the sent number typed over in the entry line; the digits before
 // the first letter become the serial number.
 void EditSerial();
@@ -45,9 +36,6 @@ void ToggleHalfBaud();
 // the function keys, Ins and Down queued as requests, the cursor keys, Del,
 // Alt+W and the speed keys at once.
 void HandleSendingKey();
-// Alt+W or Ctrl+W while something is sounding: both fields emptied (the
-// sending goes on), and in training the simulated station ended.
-void ClearEntryWhileSending();
 // The extended key (its scan code) of the one above: requests queued, the
 // cursor keys, Del, Alt+W and the speed keys; any other key of the key map
 // waits for the end of the sending.
@@ -77,11 +65,3 @@ bool KeepKeyForAfterSending(bool extended, std::uint8_t code);
 // The oldest key kept, for the entry line once the sending is over; false
 // when none waits.
 bool TakeWaitingKey(bool& extended, std::uint8_t& code);
-// A message with the keys handled meanwhile goes out (on) or has ended
-// (off): the mark on the CW status line.
-void SetSendingMark(bool on);
-// The mark in the place of the sender's label: "TX" while a message goes
-// out, then the key that waits to follow it (the request queued, or else the
-// first key kept for the end), "TX → F2"; the label comes back when neither
-// is left.
-void ShowSendingMark();

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "keyer/keyer_data.h"
-#include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
-#include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "platform/morse_text.h"
 #include "platform/platform.h"
@@ -194,7 +193,7 @@ Waited WaitForRoom(int limit, bool poll, bool (*keepGoing)()) {
     if (toneChange > now) deadline = std::min(deadline, toneChange);
     if (deadline <= now) deadline = now + 1;
     if (poll) {
-      while (Sys().keyboard->WaitKeyUntil(deadline)) HandleSendingKey();
+      while (Sys().keyboard->WaitKeyUntil(deadline)) KeyWhileSounding();
     } else {
       Sys().clock->SleepUntil(deadline);
     }

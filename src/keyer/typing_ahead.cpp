@@ -2,6 +2,7 @@
 
 #include "keyer/keyer_data.h"
 #include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "setup/setup_data.h"

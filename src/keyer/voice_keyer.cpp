@@ -6,7 +6,6 @@
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/morse_engine.h"
-#include "keyer/operating_styles.h"
 #include "keyer/voice_ptt.h"
 #include "log/dupe_check.h"
 #include "log/qso_data.h"
@@ -90,7 +89,7 @@ void PlayClips(std::vector<SoundClip> clips) {
   MonoNs tick = clock.Now() + kTickNs;
   while (!gQso.StopFlag && clock.Now() < end) {
     if (Sys().keyboard->WaitKeyUntil(std::min(end, tick))) {
-      HandleSendingKey();
+      KeyWhileSounding();
       if (gQso.CallChanged) {
         ShowPartialMatches();
         gQso.CallChanged = false;

@@ -5,7 +5,7 @@
 
 #include "keyer/help_screen.h"
 #include "keyer/keyer_data.h"
-#include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "platform/platform.h"

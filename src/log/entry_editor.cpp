@@ -4,8 +4,8 @@
 
 #include "keyer/help_screen.h"
 #include "keyer/keyer_data.h"
-#include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "log/rig_control.h"
@@ -243,26 +243,6 @@ TimeStep EditMinute() {
 
 }  // namespace
 
-// --- fields and cursor ----------------------------------------------------
-
-void DrawCallField() {
-  OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
-  Screen().Write(gQso.CallField);
-  Screen().GotoXY(gQso.CursorPos, 1);
-}
-
-void DrawExchangeField() {
-  OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
-  Screen().Write(gQso.ExchangeField);
-  Screen().GotoXY(gQso.CursorPos, 1);
-}
-
-void ReturnToEntryField() {
-  Screen().TextBackground(gShell.TextColour);
-  Screen().TextColor(gShell.PanelColour);
-  PlaceEntryCursor();
-}
-
 // --- the key table ----------------------------------------------------------
 
 void BuildKeyTable() {
@@ -287,6 +267,19 @@ void BuildKeyTable() {
 }
 
 void IgnoreKey() {}
+
+void ClearEntryWhileSending() {
+  gQso.CallField.clear();
+  gQso.ExchangeField.clear();
+  OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kCallMark, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
+  gQso.ActiveField = kCallEntryField;
+  gQso.CursorPos = 1;
+  gQso.CallChanged = true;
+  // The contact is gone, and with it the station it was worked with.
+  if (Settings().operatingMode == kTraining) EndTrainerStation();
+}
 
 void TypeChar() {
   const char c = static_cast<char>(gQso.LastKey);
@@ -427,30 +420,6 @@ void FieldKey(std::uint8_t scan) {
 
 // --- logging ---------------------------------------------------------------
 
-int EntryContentCode() {
-  return (gQso.CallField.empty() ? 0 : 1) + (gQso.ExchangeField.empty() ? 0 : 2) + (gKeyer.CqMode ? 4 : 0);
-}
-
-bool ValidateCall() {
-  bool digit = false, letter = false;
-  for (char c : gQso.CallField) {
-    if (IsDecimalDigit(c) || c == '?') digit = true;
-    if (IsCapitalLatin(c)) letter = true;
-    if (digit && letter) return true;
-  }
-  SelectWindow(layout::kCallMark);
-  Screen().TextBackground(kRed);
-  Screen().TextColor(kWhite);
-  Screen().Write("CALL?");
-  ReturnToEntryField();
-  return false;
-}
-
-bool ContactComplete() {
-  const int s = EntryContentCode();
-  return (s == 3 || s == 7) && !gQso.StopFlag && ValidateCall();
-}
-
 void LogWithoutSending() {
   switch (EntryContentCode()) {
     case 1:
@@ -481,14 +450,9 @@ void StepBand(int direction) {
   // A band read back from an unknown frequency (7) steps into the six.
   if (direction == kBandNext) band = static_cast<std::int8_t>(band >= 6 || band < 1 ? 1 : band + 1);
   if (direction == kBandPrevious) band = static_cast<std::int8_t>(band <= 1 || band > 6 ? 6 : band - 1);
-  DrawSectorMap();
-  if (!gKeyer.HelpShown) DrawScoreValues();
-  OpenWindow(layout::kBandField, gShell.TextColour, gShell.PanelColour);
-  const int shown = ValidBand(band);
-  Screen().Write(BandLabel[static_cast<std::size_t>(shown)]);
+  ShowBand();
   // The operator's step moves the rig along.
   if (direction != kBandRedisplay) TuneRigToBand(band);
-  ReturnToEntryField();
 }
 
 void EnterTime() {
@@ -523,13 +487,4 @@ void EnterTime() {
   // in the time entry may have ended its dupe.
   if (!gQso.CallField.empty()) ShowPartialMatches();
   ReturnToEntryField();
-}
-
-void PlaceEntryCursor() {
-  if (gQso.ActiveField == kCallEntryField) {
-    SelectWindow(layout::kCallField);
-  } else {
-    SelectWindow(layout::kExchangeField);
-  }
-  Screen().GotoXY(gQso.CursorPos, 1);
 }

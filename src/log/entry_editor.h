@@ -23,31 +23,20 @@ void RequestComma();
 void RequestBackslash();
 void ToggleSidetone();
 void StopSending();
+// Alt+W or Ctrl+W while something is sounding: both fields emptied (the
+// sending goes on), and in training the simulated station ended.
+void ClearEntryWhileSending();
 
 // Home, Left, Right, End and Del (scan codes), and Esc (27).
 void FieldKey(std::uint8_t scan);
 // Ctrl+Enter: moves to the empty field, or logs a complete contact.
 void LogWithoutSending();
-// True when the callsign holds both a digit (or "?") and a letter; shows
-// "CALL?" otherwise.
-bool ValidateCall();
-// 1 call typed + 2 exchange typed + 4 calling CQ.
-int EntryContentCode();
-// Both fields filled, sending not stopped and the callsign accepted.
-bool ContactComplete();
 // The directions of a band step (the numbers are those the tests and the
 // key map have always passed).
 enum BandStep : int { kBandRedisplay = 0, kBandPrevious = 1, kBandNext = 2 };
 // Steps the band (kBandNext, kBandPrevious) or only shows it again
-// (kBandRedisplay), with the map and the band summary.
+// (kBandRedisplay, as ShowBand does), with the map and the band summary; a
+// step tunes the rig to the band.
 void StepBand(int direction);
 // WRITELOG: the time of the contact typed from the paper log.
 void EnterTime();
-
-// Redraw one field with the cursor in it.
-void DrawCallField();
-void DrawExchangeField();
-// Entry-line colours and the cursor in the active field.
-void ReturnToEntryField();
-// Puts the cursor back into the active entry field.
-void PlaceEntryCursor();

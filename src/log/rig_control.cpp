@@ -7,7 +7,7 @@
 
 #include "keyer/keyer_data.h"
 #include "log/dupe_check.h"
-#include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "logfile/qso_line.h"
 #include "platform/platform.h"
@@ -70,7 +70,7 @@ std::string ModeNotice() {
 // row, band label, and the dupe display for the call being typed.
 void FollowBand(int band) {
   Settings().band = static_cast<std::int8_t>(band);
-  StepBand(kBandRedisplay);
+  ShowBand();
   ShowPartialMatches();
 }
 

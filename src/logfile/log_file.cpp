@@ -8,9 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
-#include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "logfile/cabrillo_header.h"
@@ -447,7 +446,7 @@ bool RewriteLog() {
     const int band = RecordBand(last);
     if (st.band != band) {
       st.band = static_cast<std::int8_t>(band);
-      StepBand(kBandRedisplay);
+      ShowBand();
     }
     const std::string digits = SerialDigits(gShell.LastSentExchange, "000");
     st.sentExchange = digits;

@@ -14,6 +14,7 @@
 #include "keyer/voice_keyer.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/log_editor.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"

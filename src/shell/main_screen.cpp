@@ -6,10 +6,9 @@
 
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_panels.h"
-#include "keyer/operating_styles.h"
 #include "keyer/text_keying.h"
 #include "log/dupe_check.h"
-#include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "log/rig_control.h"

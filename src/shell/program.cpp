@@ -11,6 +11,7 @@
 #include "keyer/sound_device.h"
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/log_editor.h"
 #include "log/qso_data.h"
 #include "logfile/log_file.h"
@@ -33,6 +34,7 @@
 #include "stations/station_file.h"
 #include "stations/station_list.h"
 #include "stations/stations_data.h"
+#include "training/simulator.h"
 #include "training/training_data.h"
 
 namespace {
@@ -57,9 +59,18 @@ void ResetProgramState() {
   ResetStationsData();
   ResetTrainingData();
   // The rooms' waits tick the main screen's clock, a key pressed while
-  // something sounds waits when the key map carries it out, and Alt+X asks
-  // the quit's question (at a prompt of the start-up it leaves at once).
-  InstallShellCalls({&ClockTick, &KeyMapActsOn, &ConfirmQuit, &LeaveAtStartUp});
+  // something sounds waits when the key map carries it out, Alt+X asks the
+  // quit's question (at a prompt of the start-up it leaves at once), the
+  // keyer's sending takes the keys pressed meanwhile, and the trainer answers
+  // the keyer.
+  InstallShellCalls({.tick = &ClockTick,
+                     .actsOn = &KeyMapActsOn,
+                     .askToQuit = &ConfirmQuit,
+                     .quitAtStartUp = &LeaveAtStartUp,
+                     .keyWhileSounding = &HandleSendingKey,
+                     .endTrainerStation = &EndSimStation,
+                     .trainerAnswers = &SimReply,
+                     .trainerTakesKey = &TrainerKeyWhileSounding});
 }
 
 void CheckFreeMemory() {

@@ -24,3 +24,21 @@ void QuitAtStartUp() {
   if (gCalls.quitAtStartUp != nullptr) gCalls.quitAtStartUp();
   ExitProgram(0);
 }
+
+void KeyWhileSounding() {
+  if (gCalls.keyWhileSounding != nullptr) {
+    gCalls.keyWhileSounding();
+  } else {
+    ReadKey();
+  }
+}
+
+void EndTrainerStation() {
+  if (gCalls.endTrainerStation != nullptr) gCalls.endTrainerStation();
+}
+
+void TrainerAnswers() {
+  if (gCalls.trainerAnswers != nullptr) gCalls.trainerAnswers();
+}
+
+bool TrainerTakesKey(std::uint8_t scan) { return gCalls.trainerTakesKey != nullptr && gCalls.trainerTakesKey(scan); }

@@ -11,6 +11,15 @@
 // AskToQuit is Alt+X, the quit dialogue of the score table's room
 // (ConfirmQuit); QuitAtStartUp is Alt+X at a prompt of the start-up
 // (LeaveAtStartUp), which ends the program.
+//
+// KeyWhileSounding is the keyer's handler of a key pressed while one of its
+// messages sounds (HandleSendingKey of the operating styles), which the
+// engine's waits below it run. The trainer, which stands above the keyer,
+// answers the keyer through three: EndTrainerStation ends the simulated
+// station when the contact is cleared (EndSimStation), TrainerAnswers lets
+// it answer the transmission that was sent (SimReply), and TrainerTakesKey
+// carries out the trainer's own keys pressed while something sounds
+// (TrainerKeyWhileSounding).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +29,10 @@ struct ShellCalls {
   bool (*actsOn)(bool extended, std::uint8_t code) = nullptr;
   void (*askToQuit)() = nullptr;
   void (*quitAtStartUp)() = nullptr;
+  void (*keyWhileSounding)() = nullptr;
+  void (*endTrainerStation)() = nullptr;
+  void (*trainerAnswers)() = nullptr;
+  bool (*trainerTakesKey)(std::uint8_t scan) = nullptr;
 };
 
 void InstallShellCalls(const ShellCalls& calls);
@@ -29,3 +42,9 @@ void AskToQuit();
 // Before the shell has installed its answer the program ends with exit
 // code 0 and no word.
 [[noreturn]] void QuitAtStartUp();
+// Reads the key (before the shell has installed its answer, the key is read
+// and dropped).
+void KeyWhileSounding();
+void EndTrainerStation();
+void TrainerAnswers();
+bool TrainerTakesKey(std::uint8_t scan);

@@ -12,13 +12,12 @@
 #include "keyer/operating_styles.h"
 #include "keyer/typing_ahead.h"
 #include "log/dupe_check.h"
-#include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "setup/setup_data.h"
-#include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "stations/call_area_tables.h"
 #include "stations/station_list.h"
@@ -232,6 +231,14 @@ void StepSimSpeed(SpeedStep direction) {
   if (direction == kSpeedSlower && slowest <= 24) ++slowest;
   if (direction == kSpeedFaster && slowest > 10) --slowest;
   ShowStatusNote("Stations: " + SimSpeedRange() + " WpM");
+}
+
+bool TrainerKeyWhileSounding(std::uint8_t scan) {
+  if ((scan == key::kCtrlF9 || scan == key::kCtrlF10) && Settings().operatingMode == kTraining) {
+    StepSimSpeed(scan == key::kCtrlF9 ? kSpeedSlower : kSpeedFaster);
+    return true;
+  }
+  return TrainerSettingKey(scan);
 }
 
 void EndSimStation() {

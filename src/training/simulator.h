@@ -43,5 +43,9 @@ void EndSimStation();
 // that come next moves within 10..25, and the range of their speeds is
 // shown on the status line for a moment.
 void StepSimSpeed(SpeedStep direction);
+// A key of the trainer's pressed while something sounds: Ctrl+F9 and
+// Ctrl+F10 in TRAINING (StepSimSpeed) and the keys of the trainer's band
+// (TrainerSettingKey). True when it was one of them.
+bool TrainerKeyWhileSounding(std::uint8_t scan);
 // The stations' speeds in WpM, slowest first: "20-40".
 std::string SimSpeedRange();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "keyer/keyer_data.h"
+#include "keyer/keyer_panels.h"
 #include "keyer/keyer_test_support.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
 #include "setup/setup_data.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "keyer/keyer_data.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "logfile/cabrillo_header.h"

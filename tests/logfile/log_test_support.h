@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "keyer/operating_styles.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "logfile/log_file.h"
 #include "logfile/qso_registration.h"

@@ -8,6 +8,7 @@
 #include "keyer/morse_engine.h"
 #include "keyer/operating_styles.h"
 #include "log/entry_editor.h"
+#include "log/entry_line.h"
 #include "logfile/mistakes_list.h"
 #include "scoring/locator.h"
 #include "scoring/scoring_data.h"

@@ -1,0 +1,94 @@
+#include "log/entry_line.h"
+
+#include <string>
+
+#include "keyer/keyer_data.h"
+#include "log/qso_data.h"
+#include "log/qso_log.h"
+#include "platform/platform.h"
+#include "platform/text_util.h"
+#include "scoring/scoring_panels.h"
+#include "setup/setup_data.h"
+#include "shell/shell_data.h"
+#include "shell/text_toolkit.h"
+
+// --- fields and cursor ----------------------------------------------------
+
+void DrawCallField() {
+  OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
+  Screen().Write(gQso.CallField);
+  Screen().GotoXY(gQso.CursorPos, 1);
+}
+
+void DrawExchangeField() {
+  OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
+  Screen().Write(gQso.ExchangeField);
+  Screen().GotoXY(gQso.CursorPos, 1);
+}
+
+void ReturnToEntryField() {
+  Screen().TextBackground(gShell.TextColour);
+  Screen().TextColor(gShell.PanelColour);
+  PlaceEntryCursor();
+}
+
+void PlaceEntryCursor() {
+  if (gQso.ActiveField == kCallEntryField) {
+    SelectWindow(layout::kCallField);
+  } else {
+    SelectWindow(layout::kExchangeField);
+  }
+  Screen().GotoXY(gQso.CursorPos, 1);
+}
+
+// --- what the fields hold -------------------------------------------------
+
+int EntryContentCode() {
+  return (gQso.CallField.empty() ? 0 : 1) + (gQso.ExchangeField.empty() ? 0 : 2) + (gKeyer.CqMode ? 4 : 0);
+}
+
+bool ValidateCall() {
+  bool digit = false, letter = false;
+  for (char c : gQso.CallField) {
+    if (IsDecimalDigit(c) || c == '?') digit = true;
+    if (IsCapitalLatin(c)) letter = true;
+    if (digit && letter) return true;
+  }
+  SelectWindow(layout::kCallMark);
+  Screen().TextBackground(kRed);
+  Screen().TextColor(kWhite);
+  Screen().Write("CALL?");
+  ReturnToEntryField();
+  return false;
+}
+
+bool ContactComplete() {
+  const int s = EntryContentCode();
+  return (s == 3 || s == 7) && !gQso.StopFlag && ValidateCall();
+}
+
+// --- the band and the sent exchange ---------------------------------------
+
+void ShowBand() {
+  DrawSectorMap();
+  if (!gKeyer.HelpShown) DrawScoreValues();
+  OpenWindow(layout::kBandField, gShell.TextColour, gShell.PanelColour);
+  const int shown = ValidBand(Settings().band);
+  Screen().Write(BandLabel[static_cast<std::size_t>(shown)]);
+  ReturnToEntryField();
+}
+
+void StepSerial(int direction, bool show) {
+  ContestSettings& st = Settings();
+  if (direction > 0 && st.serialNumber < kMaxSerial) ++st.serialNumber;
+  if (direction < 0 && st.serialNumber > 1) --st.serialNumber;
+  // Three digits at least, as the exchange is always read back.
+  std::string serial = std::to_string(st.serialNumber);
+  if (serial.size() < 3) serial.insert(0, 3 - serial.size(), '0');
+  Assign(st.sentExchange, serial + st.locator, 8);
+  if (show) {
+    OpenWindow(layout::kSentExchange, gShell.TextColour, gShell.PanelColour);
+    Screen().Write(st.sentExchange);
+    PlaceEntryCursor();
+  }
+}
