@@ -13,6 +13,7 @@
 #include "setup/setup_data.h"
 #include "shell/program.h"
 #include "stations/station_list.h"
+#include "stations/stations_data.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "shell/program.h"
 #include "stations/station_file.h"
 #include "stations/station_list.h"
+#include "stations/stations_data.h"
 
 namespace {
 

@@ -50,6 +50,7 @@ PURE_MODULES = {
     "stations/call_area_tables",
     "stations/station_list",
     "stations/stations_data",
+    "stations/stations_state",
     "keyer/keyer_data",
     "keyer/morse_table",
     "training/sim_station",

@@ -95,7 +95,7 @@ void ShowPartialMatches() {
   const int band = Settings().band;
   int k = 0;
   const StationEntry* last = nullptr;
-  for (const StationEntry& e : gStations.StationList) {
+  for (const StationEntry& e : Stations().StationList) {
     if (!MatchesNearStart(e, call)) continue;
     if (e.size() >= kStationLocatorColumn + 3 && e[kStationLocatorColumn - 1] != ' ')
       gQso.PrefillExchange = e.substr(kStationLocatorColumn - 1, 4);
@@ -197,32 +197,9 @@ void ShowCallHistory() {
   BackToEntryLine();
 }
 
-void ClearWorkedMarks() {
-  for (StationEntry& e : gStations.StationList) {
-    for (int b = 1; b <= 6; ++b) {
-      const std::size_t col = StationMarkColumn(b);
-      if (e.size() >= col) e[col - 1] = ' ';
-    }
-  }
-}
-
 void ResetWorkedData() {
   ClearScores();
-  std::vector<StationEntry>& list = gStations.StationList;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    StationEntry& e = list[i];
-    if (e.size() >= kStationOriginColumn && e[kStationOriginColumn - 1] == '+') {
-      // A station of the list file keeps only its callsign.
-      e.replace(kStationLocatorColumn - 1, 10, 10, ' ');
-      if (kept != i) list[kept] = std::move(e);
-      ++kept;
-    } else {
-      Heap().Release(kStationEntryBytes);
-    }
-  }
-  list.resize(kept);
-  gStations.StationCount = static_cast<std::uint16_t>(kept);
+  ForgetLoggedStations();
   gShell.LastHourText = "00";
   gShell.ClockHourSeen = 0;
   gShell.ScreenRefresh = true;

@@ -1,5 +1,5 @@
 // The partial-call panel and the dupe check against the stations list, the
-// QSO list window, the call history, and the clearing of the worked marks.
+// QSO list window, the call history, and the reset of the worked data.
 #pragma once
 
 #include <string>
@@ -14,9 +14,6 @@ void ShowQsoList();
 std::string QsoListLine(const std::string& record);
 // Every earlier contact with the typed callsign (Alt+D).
 void ShowCallHistory();
-// Blanks the worked-on-band marks of every stations-list entry (a new
-// contest day).
-void ClearWorkedMarks();
 // Zeroes the scores and the field grid, forgets the stations added while
 // logging and the locators and marks of the others, before the whole log is
 // scored again.

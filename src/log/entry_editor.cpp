@@ -18,6 +18,7 @@
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
+#include "stations/station_list.h"
 
 namespace {
 

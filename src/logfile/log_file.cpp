@@ -26,6 +26,7 @@
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
+#include "stations/station_list.h"
 
 namespace {
 

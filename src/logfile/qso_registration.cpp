@@ -15,6 +15,7 @@
 #include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
+#include "stations/station_list.h"
 
 namespace {
 constexpr std::size_t kCallLength = 10;

@@ -42,9 +42,8 @@ bool MarkWorkedStation(std::string_view call, int band, std::string_view locator
       return true;
     i = insertAt;
   }
-  StationEntry& e = StationAt(i);
-  e.replace(kStationLocatorColumn - 1, 4, PadRight(Cut(locator, 4), 4));
-  if (band <= kGridBands) e[StationMarkColumn(band) - 1] = '+';
+  SetStationLocator(i, locator);
+  if (band <= kGridBands) MarkStationWorked(i, band);
   return isNew;
 }
 

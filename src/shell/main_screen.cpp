@@ -20,6 +20,7 @@
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
+#include "stations/station_list.h"
 #include "training/band_conditions.h"
 
 namespace {

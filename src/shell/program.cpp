@@ -33,7 +33,7 @@
 #include "shell/text_toolkit.h"
 #include "stations/station_file.h"
 #include "stations/station_list.h"
-#include "stations/stations_data.h"
+#include "stations/stations_state.h"
 #include "training/simulator.h"
 #include "training/training_data.h"
 

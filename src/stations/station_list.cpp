@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/text_lines.h"
 #include "platform/text_util.h"
+#include "stations/stations_data.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void SyncCount() { gStations.StationCount = static_cast<std::uint16_t>(gStations
 
 }  // namespace
 
-StationEntry& StationAt(int i) { return gStations.StationList[static_cast<std::size_t>(i - 1)]; }
+const StationEntry& StationAt(int i) { return gStations.StationList[static_cast<std::size_t>(i - 1)]; }
 
 int FindStation(std::string_view call, int* insertAt) {
   const std::string c = (std::string(call.substr(0, kStationCallLength)) + std::string(kStationCallLength, ' '))
@@ -70,6 +71,42 @@ void RemoveStationAt(int i) {
   gStations.StationList.erase(gStations.StationList.begin() + (i - 1));
   Heap().Release(kStationEntryBytes);
   SyncCount();
+}
+
+void SetStationLocator(int i, std::string_view locator) {
+  StationEntry& e = gStations.StationList[static_cast<std::size_t>(i - 1)];
+  e.replace(kStationLocatorColumn - 1, 4, PadRight(Cut(locator, 4), 4));
+}
+
+void MarkStationWorked(int i, int band) {
+  gStations.StationList[static_cast<std::size_t>(i - 1)][StationMarkColumn(band) - 1] = '+';
+}
+
+void ClearWorkedMarks() {
+  for (StationEntry& e : gStations.StationList) {
+    for (int b = 1; b <= 6; ++b) {
+      const std::size_t col = StationMarkColumn(b);
+      if (e.size() >= col) e[col - 1] = ' ';
+    }
+  }
+}
+
+void ForgetLoggedStations() {
+  std::vector<StationEntry>& list = gStations.StationList;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    StationEntry& e = list[i];
+    if (e.size() >= kStationOriginColumn && e[kStationOriginColumn - 1] == '+') {
+      // A station of the list file keeps only its callsign.
+      e.replace(kStationLocatorColumn - 1, 10, 10, ' ');
+      if (kept != i) list[kept] = std::move(e);
+      ++kept;
+    } else {
+      Heap().Release(kStationEntryBytes);
+    }
+  }
+  list.resize(kept);
+  gStations.StationCount = static_cast<std::uint16_t>(kept);
 }
 
 void BuildStationList(std::string_view text) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "stations/stations_data.h"
+#include "stations/stations_state.h"
 
 inline constexpr int kMaxStations = 4500;
 inline constexpr std::size_t kStationEntryBytes = 24;  // heap block of one entry
@@ -22,7 +22,7 @@ inline constexpr std::size_t StationMarkColumn(int band) { return 14 + static_ca
 inline constexpr std::string_view kStationListFile = "Stns.lst";
 
 // Entry i, 1-based.
-StationEntry& StationAt(int i);
+const StationEntry& StationAt(int i);
 // Exact lookup of a callsign blank-padded to 10 by bisection: the index of
 // its entry, or 0 with insertAt set to the index a new entry takes.
 int FindStation(std::string_view call, int* insertAt = nullptr);
@@ -31,6 +31,15 @@ int FindStation(std::string_view call, int* insertAt = nullptr);
 bool InsertStationAt(int i, StationEntry entry);
 // Removes entry i and releases its block.
 void RemoveStationAt(int i);
+// Entry i takes the locator (its first four characters, blank-padded).
+void SetStationLocator(int i, std::string_view locator);
+// Entry i is marked worked on band 1..6.
+void MarkStationWorked(int i, int band);
+// Blanks the worked-on-band marks of every entry (a new contest day).
+void ClearWorkedMarks();
+// The entries added for logged stations leave the list, their blocks
+// released; those read from the list file keep only their callsigns.
+void ForgetLoggedStations();
 
 // Start-up, once: the list from the text of Stns.lst, sorted, with the
 // duplicates removed.

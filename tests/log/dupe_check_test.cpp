@@ -13,6 +13,7 @@
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "stations/station_list.h"
+#include "stations/stations_data.h"
 #include "support/scenario.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/cp866.h"
 #include "scoring/qso_score.h"
 #include "shell/shell_data.h"
+#include "stations/stations_data.h"
 #include "support/scenario.h"
 
 namespace {

@@ -29,6 +29,7 @@
 #include "shell/shell_data.h"
 #include "stations/station_file.h"
 #include "stations/station_list.h"
+#include "stations/stations_data.h"
 #include "support/live_station.h"
 #include "support/scenario.h"
 #include "support/tone_decode.h"
