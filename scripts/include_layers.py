@@ -42,6 +42,7 @@ PURE_MODULES = {
     "scoring/qso_score",
     "scoring/real48",
     "scoring/scoring_data",
+    "scoring/scoring_state",
     "setup/setup_data",
     "shell/program_version",
     "shell/screen_layout",
@@ -56,6 +57,7 @@ PURE_MODULES = {
     "training/sim_station",
     "training/trainer_ini",
     "training/training_data",
+    "training/training_state",
 }
 # Modules of the shell's folder that stand in the toolkit layer.
 TOOLKIT_MODULES = {"shell/text_toolkit"}

@@ -11,7 +11,6 @@
 #include "logfile/mistakes_list.h"
 #include "platform/text_util.h"
 #include "scoring/qso_score.h"
-#include "scoring/scoring_data.h"
 #include "scoring/scoring_panels.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
@@ -76,9 +75,7 @@ void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite) 
 
   const int band = ValidBand(q.band);
   q.band = band;
-  // Every contact counts, dupes included.
-  ++gScoring.BandStats[static_cast<std::size_t>(band)].qsos;
-  ++gScoring.TotalQsos;
+  CountQso(band);
   if (live && LiveMode() && gShell.MinuteSlot >= 1 && gShell.MinuteSlot <= 10)
     ++gShell.MinuteCounts[static_cast<std::size_t>(gShell.MinuteSlot)];
 

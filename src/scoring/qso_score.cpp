@@ -103,3 +103,10 @@ void ClearScores() {
   gScoring.OwnLatitude = lat;
   gScoring.OwnLongitude = lon;
 }
+
+void CountQso(int band) {
+  ++gScoring.BandStats[static_cast<std::size_t>(band)].qsos;
+  ++gScoring.TotalQsos;
+}
+
+void SetOwnLocator(std::string_view locator) { LocatorToRadians(locator, gScoring.OwnLatitude, gScoring.OwnLongitude); }

@@ -68,3 +68,7 @@ Real48 ComputeFinalScore();
 // Clears the counters, the field grid and the final score; the own
 // coordinates stay.
 void ClearScores();
+// Counts a contact on its band (1..7): every contact counts, dupes included.
+void CountQso(int band);
+// The own station's coordinates, the centre of its square, from its locator.
+void SetOwnLocator(std::string_view locator);

@@ -15,8 +15,8 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/locator.h"
+#include "scoring/qso_score.h"
 #include "scoring/score_table.h"
-#include "scoring/scoring_data.h"
 #include "setup/greeting.h"
 #include "setup/port_step.h"
 #include "setup/settings_file.h"
@@ -539,7 +539,7 @@ void AskLocator() {
   }
   FormWindow(17, 11, 22, 11);
   Screen().Write(" " + s.locator);
-  LocatorToRadians(s.locator, gScoring.OwnLatitude, gScoring.OwnLongitude);
+  SetOwnLocator(s.locator);
   State().step = static_cast<std::int8_t>(back ? 5 : 7);
 }
 

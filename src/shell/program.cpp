@@ -21,8 +21,8 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
-#include "scoring/scoring_data.h"
 #include "scoring/scoring_panels.h"
+#include "scoring/scoring_state.h"
 #include "setup/setup_data.h"
 #include "setup/setup_wizard.h"
 #include "shell/contest_folder.h"
@@ -35,7 +35,7 @@
 #include "stations/station_list.h"
 #include "stations/stations_state.h"
 #include "training/simulator.h"
-#include "training/training_data.h"
+#include "training/training_state.h"
 
 namespace {
 constexpr unsigned long kMinimumFreeBytes = 140000;
