@@ -37,6 +37,7 @@ PURE_MODULES = {
     "log/qso_data",
     "log/qso_log",
     "logfile/logfile_data",
+    "logfile/logfile_state",
     "logfile/qso_line",
     "scoring/locator",
     "scoring/qso_score",

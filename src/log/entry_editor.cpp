@@ -9,7 +9,7 @@
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "log/rig_control.h"
-#include "logfile/logfile_data.h"
+#include "logfile/logfile_state.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
@@ -478,7 +478,7 @@ void EnterTime() {
     // which every station may be worked again.
     if (gShell.LastHourText > "12" && gQso.HourText < "12") ClearWorkedMarks();
     gShell.ClockHourSeen = gQso.HourValue;
-    gLogFile.BandChangeCount = 0;
+    StartBandChangeHour();
     ShowBandChanges();
   }
   gShell.LastHourText = gQso.HourText;

@@ -7,7 +7,7 @@
 #include "log/qso_log.h"
 #include "logfile/adif_export.h"
 #include "logfile/log_file.h"
-#include "logfile/logfile_data.h"
+#include "logfile/logfile_state.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/qso_score.h"
@@ -91,7 +91,7 @@ std::string QuitLines(const AdifResult& adif) {
 
 void LeaveAtStartUp() {
   std::string said = "tamrod: left before the contest began; no log written\n";
-  if (gLogFile.LogStarted) {
+  if (LogFile().LogStarted) {
     said = QuitLines(WriteAdifFile(LogFileName()));
   } else if (!Settings().ownCall.empty()) {
     FileSystem& files = *Sys().files;

@@ -6,7 +6,7 @@
 
 #include "log/qso_data.h"
 #include "log/qso_log.h"
-#include "logfile/logfile_data.h"
+#include "logfile/logfile_state.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/locator.h"
@@ -56,12 +56,12 @@ void ScoreQso(int band, std::string_view locator, bool show) {
 }
 
 void ShowBandChanges() {
-  if (gLogFile.BandChangeCount < 10) {
+  if (LogFile().BandChangeCount < 10) {
     OpenWindow(14, 3, 17, 3, gShell.TextColour, gShell.BarColour);
   } else {
     OpenWindow(14, 3, 17, 3, kRed, kWhite);
   }
-  Screen().Write(IntText(gLogFile.BandChangeCount, 3));
+  Screen().Write(IntText(LogFile().BandChangeCount, 3));
   Screen().TextColor(gShell.PanelColour);
 }
 

@@ -12,7 +12,7 @@
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "log/rig_control.h"
-#include "logfile/logfile_data.h"
+#include "logfile/logfile_state.h"
 #include "platform/cp866.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
@@ -127,7 +127,7 @@ void ClockTick() {
         if (!gQso.CallField.empty()) ShowPartialMatches();
       }
       gShell.ClockHourSeen = t.hour;
-      gLogFile.BandChangeCount = 0;
+      StartBandChangeHour();
       ShowBandChanges();
     }
     gQso.HourText = TwoDigits(t.hour);

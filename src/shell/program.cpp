@@ -15,7 +15,7 @@
 #include "log/log_editor.h"
 #include "log/qso_data.h"
 #include "logfile/log_file.h"
-#include "logfile/logfile_data.h"
+#include "logfile/logfile_state.h"
 #include "logfile/qso_registration.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
