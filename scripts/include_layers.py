@@ -54,6 +54,7 @@ PURE_MODULES = {
     "stations/stations_data",
     "stations/stations_state",
     "keyer/keyer_data",
+    "keyer/keyer_state",
     "keyer/morse_table",
     "training/sim_station",
     "training/trainer_ini",

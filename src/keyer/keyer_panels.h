@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 
 // The keyer's speed one step faster or slower, and shown on the status line.
 void StepSpeed(int direction);

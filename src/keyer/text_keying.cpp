@@ -30,7 +30,7 @@ constexpr int kEstimatedAhead = 3;
 constexpr MonoNs kGiveUpNs = 5000 * kNsPerMs;
 constexpr int kStatusRow = 21;
 
-TextKeyer* Keyer() {
+TextKeyer* PortTextKeyer() {
   if (!gKeyer.TextPort || Sys().port == nullptr) return nullptr;
   return Sys().port->Text();
 }
@@ -161,7 +161,7 @@ enum class Waited { kRoom, kStopped, kLost };
 // breaking in on the keyer) stops the keyer at once.
 Waited WaitForRoom(int limit, bool poll, bool (*keepGoing)()) {
   for (;;) {
-    TextKeyer* keyer = Keyer();
+    TextKeyer* keyer = PortTextKeyer();
     if (keyer == nullptr) return Waited::kLost;
     keyer->Poll();
     if (!keyer->Trouble().empty()) {
@@ -205,7 +205,7 @@ int Limit(TextKeyer& keyer) { return keyer.Pending() >= 0 ? kReportedAhead : kEs
 // Hands one character (or a word space) over once there is room; false when
 // the keyer was lost.
 bool Hand(const std::string& elements, int step, bool poll) {
-  TextKeyer* keyer = Keyer();
+  TextKeyer* keyer = PortTextKeyer();
   if (keyer == nullptr) return false;
   const Waited waited = WaitForRoom(Limit(*keyer), poll, nullptr);
   if (waited == Waited::kLost) return false;
@@ -239,13 +239,13 @@ bool Hand(const std::string& elements, int step, bool poll) {
 }  // namespace
 
 bool TextKeyerSends() {
-  TextKeyer* keyer = Keyer();
+  TextKeyer* keyer = PortTextKeyer();
   return keyer != nullptr && !gKeyer.TextLost && keyer->Trouble().empty();
 }
 
 bool TextKeyerTakes() {
   gKeyer.TextLost = false;
-  if (Keyer() == nullptr) return false;
+  if (PortTextKeyer() == nullptr) return false;
   // A keyer lost or back since the last tick says so on the status line.
   ServiceTextKeyer();
   if (!TextKeyerSends()) {
@@ -277,23 +277,23 @@ void TextWordSpace(bool poll) { Hand("", Settings().speedIndex, poll); }
 void TextMessageStart() {
   gKeyer.TextWpm = 0;
   // A paddle used before the message does not stop it.
-  if (TextKeyer* keyer = Keyer()) {
+  if (TextKeyer* keyer = PortTextKeyer()) {
     keyer->Poll();
     keyer->Interrupted();
   }
 }
 
 void TextFinish(bool poll, bool (*keepGoing)()) {
-  if (Keyer() != nullptr) WaitForRoom(1, poll, keepGoing);
+  if (PortTextKeyer() != nullptr) WaitForRoom(1, poll, keepGoing);
   if (gKeyer.Handed.empty()) ToneOff();
 }
 
 void TextKeyerLead() {
-  if (TextKeyer* keyer = Keyer()) keyer->PttLead(Settings().pttDelayMs);
+  if (TextKeyer* keyer = PortTextKeyer()) keyer->PttLead(Settings().pttDelayMs);
 }
 
 void ServiceTextKeyer() {
-  TextKeyer* keyer = Keyer();
+  TextKeyer* keyer = PortTextKeyer();
   if (keyer == nullptr) return;
   keyer->Poll();
   const std::string trouble = keyer->Trouble();

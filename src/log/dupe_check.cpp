@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "keyer/help_screen.h"
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
@@ -76,7 +76,7 @@ void ShowPartialMatches() {
 
   OpenWindow(layout::kCallMark, gShell.TextColour, gShell.PanelColour);
   // Rows 19-20 carry the earlier contact of a dupe.
-  const int top = gKeyer.HelpShown ? 18 : 13;
+  const int top = Keyer().HelpShown ? 18 : 13;
   const int bottom = call > "1" || gQso.DupeFlag ? 20 : 19;
   OpenWindow(56, top, 80, bottom, gShell.PanelColour, gShell.TextColour);
 
@@ -104,7 +104,7 @@ void ShowPartialMatches() {
     // The dupe is found among all matches, not only the 24 shown.
     if (worked && std::string_view(e).substr(0, kStationCallLength) == key) gQso.DupeFlag = true;
     if (k < kShownMatches) {
-      if (!gKeyer.HelpShown) {
+      if (!Keyer().HelpShown) {
         const int x = 56 + 8 * (k / kMatchRows);
         const int y = 13 + k % kMatchRows;
         SelectWindow(x, y, x + 8, y + 1);
@@ -180,7 +180,7 @@ void ShowQsoList() {
 
 void ShowCallHistory() {
   const std::string key = CallKey();
-  if (gKeyer.HelpShown) {
+  if (Keyer().HelpShown) {
     HideHelp();
     // The help reached into row 13, above the history's window.
     OpenWindow(56, 13, 80, 13, gShell.PanelColour, gShell.TextColour);

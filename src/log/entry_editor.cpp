@@ -3,7 +3,7 @@
 #include <string>
 
 #include "keyer/help_screen.h"
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "log/dupe_check.h"
 #include "log/entry_line.h"
 #include "log/qso_data.h"
@@ -90,7 +90,7 @@ bool TimeEditorKey(std::uint8_t scan) {
       gShell.LoopRequest = kLeaveKeyLoop;
       return true;
     case key::kAltH:
-      if (gKeyer.HelpShown) {
+      if (Keyer().HelpShown) {
         HideHelp();
         OpenWindow(layout::kCallHistoryArea, gShell.PanelColour, gShell.TextColour);
       } else {
@@ -100,7 +100,7 @@ bool TimeEditorKey(std::uint8_t scan) {
       return false;
     case key::kPgUp:
     case key::kPgDn:
-      if (gKeyer.HelpShown) PageHelp(scan);
+      if (Keyer().HelpShown) PageHelp(scan);
       return false;
     case key::kAltX:
       AskToQuit();
@@ -354,7 +354,7 @@ void RequestComma() { gQso.PendingKey = kSlotComma; }
 void RequestBackslash() { gQso.PendingKey = 13; }
 
 void ToggleSidetone() {
-  if (CwMode()) gKeyer.SidetoneOn = !gKeyer.SidetoneOn;
+  if (CwMode()) SwitchSidetone(!Keyer().SidetoneOn);
 }
 
 // Esc is the STOP key: it ends the message being keyed and drops a request
@@ -363,7 +363,7 @@ void ToggleSidetone() {
 void StopSending() {
   gQso.StopFlag = true;
   gQso.PendingKey = 0;
-  gKeyer.WaitingKeys.clear();
+  DropWaitingKeys();
 }
 
 void FieldKey(std::uint8_t scan) {
@@ -406,7 +406,7 @@ void FieldKey(std::uint8_t scan) {
         gQso.PrefillExchange.clear();
         // Under the help only its last rows, where a dupe's earlier contact
         // may stand, belong to the panel.
-        OpenWindow(56, gKeyer.HelpShown ? 18 : 13, 80, 20, gShell.PanelColour, gShell.TextColour);
+        OpenWindow(56, Keyer().HelpShown ? 18 : 13, 80, 20, gShell.PanelColour, gShell.TextColour);
         OpenWindow(layout::kCallMark, gShell.TextColour, gShell.PanelColour);
         OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
       } else {

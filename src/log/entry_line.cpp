@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "platform/platform.h"
@@ -44,7 +44,7 @@ void PlaceEntryCursor() {
 // --- what the fields hold -------------------------------------------------
 
 int EntryContentCode() {
-  return (gQso.CallField.empty() ? 0 : 1) + (gQso.ExchangeField.empty() ? 0 : 2) + (gKeyer.CqMode ? 4 : 0);
+  return (gQso.CallField.empty() ? 0 : 1) + (gQso.ExchangeField.empty() ? 0 : 2) + (Keyer().CqMode ? 4 : 0);
 }
 
 bool ValidateCall() {
@@ -71,7 +71,7 @@ bool ContactComplete() {
 
 void ShowBand() {
   DrawSectorMap();
-  if (!gKeyer.HelpShown) DrawScoreValues();
+  if (!Keyer().HelpShown) DrawScoreValues();
   OpenWindow(layout::kBandField, gShell.TextColour, gShell.PanelColour);
   const int shown = ValidBand(Settings().band);
   Screen().Write(BandLabel[static_cast<std::size_t>(shown)]);

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "log/dupe_check.h"
 #include "log/entry_line.h"
 #include "log/qso_data.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "keyer/morse_engine.h"
 #include "keyer/sound_device.h"
 #include "platform/keys.h"
@@ -114,9 +114,9 @@ void SelectSoundAndPort() {
         done = true;
       } else if (c == key::kCtrlS) {
         OpenWindow(15, r + 1, 27, r + 1, bar, kWhite);
-        gKeyer.SidetoneOn = !gKeyer.SidetoneOn;
+        SwitchSidetone(!Keyer().SidetoneOn);
         soundToggled = true;
-        if (gKeyer.SidetoneOn) {
+        if (Keyer().SidetoneOn) {
           screen.Write("  Ctrl+S =");
           screen.WriteLn();
           screen.Write("Sound On/Off");
@@ -169,7 +169,7 @@ void SelectSoundAndPort() {
   }
   // A keyer that takes text has its own sidetone; the program's stays off
   // unless it was switched on here.
-  if (Sys().port->Text() != nullptr && !soundToggled) gKeyer.SidetoneOn = false;
+  if (Sys().port->Text() != nullptr && !soundToggled) SwitchSidetone(false);
   if (!note.empty()) {
     // The free row between the serial number and the final question.
     const NoticePlace at = PortStepNotices(r, 17);

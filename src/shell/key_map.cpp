@@ -6,7 +6,7 @@
 #include "keyer/auto_cq.h"
 #include "keyer/help_screen.h"
 #include "keyer/keyboard_sender.h"
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/messages.h"
 #include "keyer/operating_styles.h"
@@ -54,7 +54,7 @@ void DoStepBand(std::uint8_t code) {
 void DoEnterTime(std::uint8_t) { EnterTime(); }
 
 void DoEditMessages(std::uint8_t) {
-  gKeyer.HelpShown = false;
+  HelpCovered();
   EditMessages();
   DrawScoreFrame();
   DrawScoreValues();
@@ -85,13 +85,13 @@ void DoConfirmQuit(std::uint8_t) { ConfirmQuit(); }
 // Alt+H: shows the help from its first page, or hides it and gives the
 // right-hand panels back.
 void DoToggleHelp(std::uint8_t) {
-  if (gKeyer.HelpShown) {
+  if (Keyer().HelpShown) {
     HideHelp();
     // The help covered the top rows of the partial-call panel.
     ShowPartialMatches();
   } else {
     ShowHelpHint();
-    gKeyer.HelpPage = 0;
+    HelpFromFirstPage();
     ShowHelp();
   }
 }
@@ -101,11 +101,11 @@ void SerialDown(std::uint8_t) { StepSerial(-1, true); }
 void DoEditSerial(std::uint8_t) { EditSerial(); }
 
 void ToggleEntryStyle(std::uint8_t) {
-  gKeyer.VolaStyle = !gKeyer.VolaStyle;
+  ToggleVolaStyle();
   ShowEntryStyle();
 }
 
-void ToggleCqMode(std::uint8_t) { SetCqMode(!gKeyer.CqMode); }
+void ToggleCqMode(std::uint8_t) { SetCqMode(!Keyer().CqMode); }
 void DoRunKeyboardSender(std::uint8_t) { RunKeyboardSender(); }
 void DoFunctionKey(std::uint8_t code) { FunctionKeyAction(code - key::kF1 + 1); }
 void DoRunAutoCq(std::uint8_t) { RunAutoCq(); }
@@ -270,10 +270,10 @@ bool KeyConditionHolds(KeyCondition condition, std::uint8_t code) {
     case C::kCw: return CwMode();
     case C::kCwNotWritelog: return CwMode() && Settings().operatingMode != kWritelog;
     case C::kLiveCw: return CwMode() && LiveMode();
-    case C::kCwVola: return CwMode() && gKeyer.VolaStyle;
+    case C::kCwVola: return CwMode() && Keyer().VolaStyle;
     case C::kLiveCwSlot10: return CwMode() && LiveMode() && !MessageSlot(kSlotAutoCq).empty();
     case C::kLogNotEmpty: return gQso.QsoCount > 0;
-    case C::kHelpShown: return gKeyer.HelpShown;
+    case C::kHelpShown: return Keyer().HelpShown;
     case C::kTraining: return Settings().operatingMode == kTraining;
     case C::kVoiceSlot: return VoiceKeyerOn() && VoiceSlotReady(SlotOfKey(code));
     case C::kCwOrVoice: return CwMode() || VoiceKeyerOn();
@@ -301,7 +301,7 @@ void Dispatch(bool extended, std::uint8_t code) {
   gQso.LastKey = extended ? 0 : code;
   if (const KeyBinding* b = FindKeyBinding(extended, code)) b->action(code);
   // Not while a key pressed during that waits: it comes first.
-  if (Settings().operatingMode == kTraining && gKeyer.CwState == 7 && gKeyer.WaitingKeys.empty()) SimReply();
+  if (Settings().operatingMode == kTraining && Keyer().CwState == 7 && Keyer().WaitingKeys.empty()) SimReply();
   ReturnToEntryField();
 }
 
@@ -326,7 +326,7 @@ bool CarryOutWaitingKey() {
   bool extended = false;
   std::uint8_t code = 0;
   if (!TakeWaitingKey(extended, code)) return false;
-  gKeyer.AutoCqRunning = false;
+  EndAutoCq();
   gQso.StopFlag = false;
   Dispatch(extended, code);
   return true;
@@ -351,7 +351,7 @@ void HandleKey() {
   if (!(CwMode() && LiveMode())) gQso.PendingKey = 0;
   if (LiveMode()) {
     WaitForKeyWithClock();
-    gKeyer.AutoCqRunning = false;
+    EndAutoCq();
     gQso.StopFlag = false;
   } else {
     ReturnToEntryField();

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/text_keying.h"
 #include "log/dupe_check.h"
@@ -85,7 +85,7 @@ void DrawMainScreen() {
     ShowSenderMode(false);
     StepSpeed(kSpeedShow);
   } else {
-    gKeyer.HalfBaudOn = false;
+    HalfBaudOff();
     OpenWindow(layout::kFunctionKeyBar, gShell.BarColour, gShell.BarColour);
     OpenWindow(layout::kStatusLines, gShell.PanelColour, gShell.BarColour);
   }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/messages.h"
 #include "keyer/morse_engine.h"
@@ -129,7 +129,7 @@ void PrepareEntry() {
     } else {
       DrawSectorMap();
     }
-    if (!gKeyer.HelpShown) DrawScoreValues();
+    if (!Keyer().HelpShown) DrawScoreValues();
     ShowQsoList();
   }
   gShell.LogRequest = kLogAsItWas;
@@ -138,7 +138,7 @@ void PrepareEntry() {
     gQso.ExchangeField.clear();
     gShell.Pass.SimStation.call.clear();
     // A "+" that logged brings the next caller, as a CQ would.
-    gKeyer.CwState = gKeyer.CwState == kCwLoggedNextCaller ? kCwCqCalled : kCwIdle;
+    ContactLogged();
     if (Settings().operatingMode == kWritelog) gQso.MinuteText.clear();
     gQso.ActiveField = kCallEntryField;
     gQso.CursorPos = 1;

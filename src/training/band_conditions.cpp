@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "platform/text_util.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"

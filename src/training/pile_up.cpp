@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "keyer/morse_engine.h"
 #include "log/qso_data.h"
 #include "platform/platform.h"
@@ -143,8 +143,10 @@ Transmission WorkedSays(std::string text) {
 
 // The dialogue of the single station, with the station being worked.
 void WorkedAnswers(std::vector<Transmission>& out) {
-  const int before = gKeyer.CwState;
-  std::string text = NextSimAnswer(gKeyer.CwState, Worked());
+  const int before = Keyer().CwState;
+  int cwState = before;
+  std::string text = NextSimAnswer(cwState, Worked());
+  SetContactState(cwState);
   if (text.empty()) return;
   if (before == kCwCqCalled && Worked().callsTwice) text += " " + Worked().call;
   out.push_back(WorkedSays(std::move(text)));
@@ -186,7 +188,7 @@ void PileCalls(std::vector<Transmission>& out) {
     out.push_back({st, st.speedStep, CallText(st), Draw(kDelaySteps) * kDelayStep});
     --st.patience;
   }
-  if (!out.empty()) gKeyer.CwState = kCwCallerHeard;
+  if (!out.empty()) SetContactState(kCwCallerHeard);
 }
 
 std::string Trimmed(std::string s) {
@@ -203,7 +205,7 @@ void Corrects(std::vector<Transmission>& out, bool withExchange) {
   if (withExchange) {
     text += " " + w.replyExchange;
     w.askedRepeat = false;
-    gKeyer.CwState = kCwReportHeard;
+    SetContactState(kCwReportHeard);
     out.push_back(WorkedSays(std::move(text)));
     return;
   }
@@ -256,7 +258,7 @@ void Pick(std::vector<Transmission>& out, bool withExchange) {
     Unpick();
     for (const SimStationRecord& st : pile)
       if (CallMatches(sent, st.call)) out.push_back({st, st.speedStep, CallText(st), Draw(kDelaySteps) * kDelayStep});
-    gKeyer.CwState = kCwCallerHeard;
+    SetContactState(kCwCallerHeard);
     return;
   }
   // Nobody fits. The station being worked takes it for itself; without one
@@ -276,8 +278,8 @@ void Pick(std::vector<Transmission>& out, bool withExchange) {
 void WaitForAnswer(MonoNs end) {
   Clock& clock = *Sys().clock;
   MonoNs lastTick = clock.Now();
-  while (!gTraining.AnswerStopped && gKeyer.DelayDeadline < end) {
-    const MonoNs left = end - gKeyer.DelayDeadline;
+  while (!gTraining.AnswerStopped && Keyer().DelayDeadline < end) {
+    const MonoNs left = end - Keyer().DelayDeadline;
     const auto units = static_cast<std::uint32_t>(std::clamp<MonoNs>((left + kNsPerMs - 1) / kNsPerMs, 1, kWaitUnits));
     DelayPolled(units, &HandleSimKey);
     RefreshChangedCall();
@@ -293,8 +295,8 @@ void WaitForAnswer(MonoNs end) {
 // that send cut every station of the answer off.
 void Play(const std::vector<Transmission>& out) {
   if (out.empty()) return;
-  Delay(gKeyer.PttDelayUnits);
-  const MonoNs at = gKeyer.DelayDeadline;
+  Delay(Keyer().PttDelayUnits);
+  const MonoNs at = Keyer().DelayDeadline;
   gQso.PendingKey = 0;
   gTraining.AnswerStopped = false;
   gTraining.Answering = true;
@@ -382,10 +384,9 @@ StationVoice StationSound(const SimStationRecord& st, int step, std::string_view
 double StationLevel() { return 0.12 * std::pow(10.0, -Draw(13) / 20.0); }
 
 void BandReply() {
-  int& cwState = gKeyer.CwState;
   // A message sent since the trainer last listened.
-  const bool sent = gKeyer.MessagesSent != gTraining.MessagesHeard;
-  gTraining.MessagesHeard = gKeyer.MessagesSent;
+  const bool sent = Keyer().MessagesSent != gTraining.MessagesHeard;
+  gTraining.MessagesHeard = Keyer().MessagesSent;
   if (!CwMode()) return;
   // The single station being worked when a trainer key brought the band:
   // it stays, and sounds from now on as a station of the band.
@@ -394,7 +395,7 @@ void BandReply() {
     if (PitchRoom(Worked().toneHz, &Worked()) < kPitchGapHz) Worked().toneHz = FreePitch(&Worked());
   }
   std::vector<Transmission> out;
-  switch (cwState) {
+  switch (Keyer().CwState) {
     case kCwCqCalled:
       if (Working()) WorkedAnswers(out);
       else PileCalls(out);

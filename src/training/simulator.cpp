@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/morse_engine.h"
 #include "keyer/operating_styles.h"
@@ -176,14 +176,14 @@ void FillSimStation(SimStationRecord& sim, const std::string& call) {
 }
 
 void SimReply() {
-  int& cwState = gKeyer.CwState;
   // Only a transmission in CW wants an answer.
   if (BandTrainerOn()) {
     BandReply();
     return;
   }
-  if (!CwMode() || (cwState != kCwCqCalled && cwState != kCwReportSent && cwState != kCwStationCalled &&
-                    cwState != kCwClosingSent))
+  const int asked = Keyer().CwState;
+  if (!CwMode() || (asked != kCwCqCalled && asked != kCwReportSent && asked != kCwStationCalled &&
+                    asked != kCwClosingSent))
     return;
   SimStationRecord& sim = Station();
   if (sim.call.empty() || sim.finished) {
@@ -192,11 +192,13 @@ void SimReply() {
     // An empty stations list and no call typed: nobody to answer.
     if (sim.call.empty()) return;
   }
+  int cwState = Keyer().CwState;
   const std::string answer = NextSimAnswer(cwState, sim);
+  SetContactState(cwState);
   if (answer.empty()) return;
 
   // The answer starts after the operator's PTT lead time.
-  Delay(gKeyer.PttDelayUnits);
+  Delay(Keyer().PttDelayUnits);
   gQso.PendingKey = 0;
   gTraining.AnswerStopped = false;
   gTraining.Answering = true;
@@ -245,7 +247,7 @@ void EndSimStation() {
   Station().call.clear();
   // Nothing is pending; a message still being sent that wants an answer
   // (a CQ) sets its state when it ends.
-  gKeyer.CwState = kCwIdle;
+  SetContactState(kCwIdle);
   if (gTraining.Answering) StopAnswer();
 }
 
@@ -253,7 +255,7 @@ void SimKeyCharacter(char x) {
   gQso.CallChanged = false;
   const int entry = MorseEntry(static_cast<unsigned char>(x));
   if (entry < 1 || entry > kMorseEntries) return;
-  const std::string pattern = gKeyer.MorseTable[static_cast<std::size_t>(entry)];
+  const std::string pattern = Keyer().MorseTable[static_cast<std::size_t>(entry)];
   Speaker& speaker = *Sys().speaker;
   // The station is heard whatever the sidetone switch says.
   const bool whole = KeyElements(

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "training/sim_station.h"
 
 // What the station answers to what the operator just did (CwState 1, 3, 5

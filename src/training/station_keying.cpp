@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "keyer/morse_table.h"
 
 namespace {
@@ -45,7 +45,7 @@ KeySpans StationKeying(std::string_view text, MonoNs dot, const KeyingHabit& hab
       continue;
     }
     if (!Keyable(x)) continue;
-    const std::string& pattern = gKeyer.MorseTable[static_cast<std::size_t>(MorseEntry(static_cast<unsigned char>(x)))];
+    const std::string& pattern = Keyer().MorseTable[static_cast<std::size_t>(MorseEntry(static_cast<unsigned char>(x)))];
     if (pattern.empty()) continue;
     for (char digit : pattern) {
       const double length = digit == '3' ? habit.dashRatio : digit - '0';
