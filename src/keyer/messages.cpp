@@ -130,6 +130,16 @@ bool QueuedRequestSends() {
   return !(p == 0 || p == 24 || ((p == 20 || p == 30) && !gKeyer.VolaStyle));
 }
 
+// The character after t[i] is keyed straight after it: one of the default
+// case below, not a word space, a pause, a speed mark or a macro.
+bool KeyedNext(const std::string& t, std::size_t i) {
+  if (i + 1 >= t.size()) return false;
+  const char next = t[i + 1];
+  if (next == ' ' || next == '@' || next == '#' || next == '$' || next == '%' || next == '+' || next == '-')
+    return false;
+  return KeysElements(static_cast<unsigned char>(next));
+}
+
 void WaitUnits(int count, int step) {
   for (int i = 0; i < count; ++i) Delay(DotUnits(step));
 }
@@ -140,7 +150,8 @@ void KeyCallField(bool poll) {
   for (std::size_t j = 0; !gQso.StopFlag; ++j) {
     const std::string& call = gQso.CallField;
     if (j >= call.size()) break;
-    if (const int entry = MorseEntry(static_cast<unsigned char>(call[j]))) KeyCharacter(entry, poll);
+    const bool follows = j + 1 < call.size() && KeysElements(static_cast<unsigned char>(call[j + 1]));
+    if (const int entry = MorseEntry(static_cast<unsigned char>(call[j]))) KeyCharacter(entry, poll, follows);
   }
 }
 
@@ -332,7 +343,7 @@ void SendText(std::string_view text, bool poll) {
       case '+': k.CurrentStep = k.CurrentStep > 6 ? k.CurrentStep - 6 : 1; break;
       case '-': k.CurrentStep = k.CurrentStep >= 17 ? 22 : k.CurrentStep + 6; break;
       default:
-        if (const int entry = MorseEntry(static_cast<unsigned char>(x))) KeyCharacter(entry, poll);
+        if (const int entry = MorseEntry(static_cast<unsigned char>(x))) KeyCharacter(entry, poll, KeyedNext(t, i));
         break;
     }
   }

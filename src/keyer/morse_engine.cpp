@@ -37,8 +37,22 @@ MonoNs NextDeadline(std::uint32_t units) {
   return k.DelayDeadline;
 }
 
-void WaitUntil(MonoNs deadline, void (*onKey)()) {
+// then: the byte written at the deadline, armed at the port (or -1). A key
+// handled meanwhile may stop the sending or change what is sent, so it
+// disarms a key-down; a key-up always follows, the element runs to its end.
+void WaitUntil(MonoNs deadline, void (*onKey)(), int then = -1) {
   Clock& clock = *Sys().clock;
+  KeyerData& k = gKeyer;
+  bool armed = then >= 0 && k.PortOpen;
+  if (armed) Sys().port->ArmWrite(deadline, static_cast<std::uint8_t>(then));
+  const bool keyDown = then == k.KeyDownByte;
+  auto handle = [&] {
+    onKey();
+    if (armed && keyDown) {
+      Sys().port->Disarm();
+      armed = false;
+    }
+  };
   if (onKey != nullptr) {
     // The kernel lets a long poll wake up to a thousandth of its timeout
     // late (177 us in a slow dot); the last stretch is waited as a short
@@ -49,9 +63,9 @@ void WaitUntil(MonoNs deadline, void (*onKey)()) {
     const MonoNs watchUntil = deadline - clock.SpinLead(deadline);
     const MonoNs lastStretch = deadline - kLastStretchNs;
     if (lastStretch > clock.Now()) {
-      while (keyboard.WaitKeyUntil(std::min(lastStretch, watchUntil))) onKey();
+      while (keyboard.WaitKeyUntil(std::min(lastStretch, watchUntil))) handle();
     }
-    while (keyboard.WaitKeyUntil(watchUntil)) onKey();
+    while (keyboard.WaitKeyUntil(watchUntil)) handle();
   }
   clock.SleepUntil(deadline);
 }
@@ -76,7 +90,23 @@ void ShowPortNotice(KeyerData::PortNote note) {
   ReturnToEntryField();
 }
 
-void WaitDotUnit(bool poll) { DelayPolled(DotUnits(gKeyer.CurrentStep), poll ? &KeyWhileSounding : nullptr); }
+// A dot unit of a character, the byte that follows it armed.
+void WaitDotUnit(bool poll, int then) {
+  WaitUntil(NextDeadline(DotUnits(gKeyer.CurrentStep)), poll ? &KeyWhileSounding : nullptr, then);
+}
+
+// The byte a unit of a character ends with, or -1 when another wait or
+// something yet unknown follows.
+int ByteAfter(UnitThen then, bool characterFollows) {
+  const KeyerData& k = gKeyer;
+  switch (then) {
+    case UnitThen::kKeyUp: return k.TransmitByte;
+    case UnitThen::kKeyDown: return k.KeyDownByte;
+    case UnitThen::kCharacterEnd: return characterFollows ? k.KeyDownByte : -1;
+    case UnitThen::kWait: break;
+  }
+  return -1;
+}
 
 // Waits until the hundredths of the time of day change, so that a delay
 // measured from there by the clock's hundredths is not cut short by up to
@@ -123,7 +153,12 @@ std::uint16_t DotUnits(int step) {
   return gKeyer.DotTable[static_cast<std::size_t>(std::clamp(step, kFastestSpeedStep, kSlowestSpeedStep))];
 }
 
-void KeyCharacter(int entry, bool poll) {
+bool KeysElements(unsigned char c) {
+  const int entry = MorseEntry(c);
+  return entry != 0 && !gKeyer.MorseTable[static_cast<std::size_t>(entry)].empty();
+}
+
+void KeyCharacter(int entry, bool poll, bool characterFollows) {
   gQso.CallChanged = false;
   if (entry < 1 || entry > kMorseEntries) return;
   // A keyer that takes text times the elements itself.
@@ -142,7 +177,8 @@ void KeyCharacter(int entry, bool poll) {
         WritePort(k.TransmitByte);
         Sys().speaker->NoSound();
       },
-      [poll] { WaitDotUnit(poll); }, [] { return gQso.StopFlag; });
+      [poll, characterFollows](UnitThen then) { WaitDotUnit(poll, ByteAfter(then, characterFollows)); },
+      [] { return gQso.StopFlag; });
   if (!whole) return;
   if (gQso.CallChanged) {
     ShowPartialMatches();
@@ -155,13 +191,14 @@ void KeyBareCharacter(int entry) {
   if (TextKeyerTakes() && TextKeyBareCharacter(entry)) return;
   const KeyerData& k = gKeyer;
   const std::uint32_t unit = DotUnits(Settings().speedIndex);
-  for (char digit : k.MorseTable[static_cast<std::size_t>(entry)]) {
+  const std::string& pattern = k.MorseTable[static_cast<std::size_t>(entry)];
+  for (std::size_t e = 0; e < pattern.size(); ++e) {
     WritePort(k.KeyDownByte);
     if (gKeyer.SidetoneOn) Sys().speaker->Sound(kSidetoneHz);
-    Delay(static_cast<std::uint32_t>(digit - '0') * unit);
+    WaitUntil(NextDeadline(static_cast<std::uint32_t>(pattern[e] - '0') * unit), nullptr, k.TransmitByte);
     WritePort(k.TransmitByte);
     Sys().speaker->NoSound();
-    Delay(unit);
+    WaitUntil(NextDeadline(unit), nullptr, e + 1 < pattern.size() ? k.KeyDownByte : -1);
   }
   Delay(2 * unit);
 }

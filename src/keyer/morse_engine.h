@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "keyer/morse_table.h"
 #include "shell/shell_calls.h"
@@ -32,25 +33,43 @@ std::uint16_t DotUnits(int step);
 // Keys entry 1..89 at the message's CurrentStep; with poll, keys pressed
 // meanwhile go to the sending-time key handler. An element that has begun
 // runs to its end: the stop test comes after each element's gap.
-void KeyCharacter(int entry, bool poll);
+// characterFollows: another character is keyed straight after this one, so
+// the key goes down at the end of its gap unless the sending stops.
+void KeyCharacter(int entry, bool poll, bool characterFollows = false);
+// c keys at least one element (a sign without a pattern keys none).
+bool KeysElements(unsigned char c);
+// What comes at the end of a dot unit of a character: another unit, the
+// key going up (the end of an element), the key going down (the next
+// element, unless the sending stops), or the end of the character.
+enum class UnitThen { kWait, kKeyUp, kKeyDown, kCharacterEnd };
 // The elements of one character in Morse: for each digit of the pattern the
 // key is down (down) for that many dot units (waitUnit) and up (up) for one;
 // after the last the clock ticks and the character ends with two more units.
 // Stops when stopped() says so after an element or a unit of the gap; true
 // when the character was keyed whole. The keyer keys its own characters
-// with it and the trainer the simulated station's.
+// with it and the trainer the simulated station's. A waitUnit that takes a
+// UnitThen is told what follows the unit.
 template <class Down, class Up, class WaitUnit, class Stopped>
 bool KeyElements(std::string_view pattern, Down down, Up up, WaitUnit waitUnit, Stopped stopped) {
-  for (char digit : pattern) {
+  auto wait = [&waitUnit](UnitThen then) {
+    if constexpr (std::is_invocable_v<WaitUnit&, UnitThen>) {
+      waitUnit(then);
+    } else {
+      (void)then;
+      waitUnit();
+    }
+  };
+  for (std::size_t e = 0; e < pattern.size(); ++e) {
     down();
-    for (int i = 0; i < digit - '0'; ++i) waitUnit();
+    const int units = pattern[e] - '0';
+    for (int i = 0; i < units; ++i) wait(i + 1 < units ? UnitThen::kWait : UnitThen::kKeyUp);
     up();
-    waitUnit();
+    wait(e + 1 < pattern.size() ? UnitThen::kKeyDown : UnitThen::kWait);
     if (stopped()) return false;
   }
   WaitTick();
   for (int i = 0; i < 2; ++i) {
-    waitUnit();
+    wait(i == 0 ? UnitThen::kWait : UnitThen::kCharacterEnd);
     if (stopped()) return false;
   }
   return true;

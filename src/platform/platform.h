@@ -151,6 +151,19 @@ class KeyingPort {
   // notice when it cannot be opened; the keyer then works as NONE.
   virtual bool Select(int port, std::string* notice) = 0;
   virtual void Write(std::uint8_t value) = 0;
+  // The byte the next Write is to carry and the monotonic deadline it is due
+  // at, told before the wait for it. A backend that can (the real line ports
+  // with realtime priority) writes it itself shortly after the deadline when
+  // the program is held up past it; the next Write, Disarm, ArmWrite or
+  // selection takes it back, and a byte already written is not written
+  // again. Only a byte that is sure to follow is armed.
+  virtual void ArmWrite(MonoNs deadline, std::uint8_t value) {
+    (void)deadline;
+    (void)value;
+  }
+  // The armed byte is not to come (the sending stops); one the backend has
+  // written already stays, for the next Write to change.
+  virtual void Disarm() {}
   virtual std::uint8_t ReadControl() = 0;
   // The device a port name (1..6) stands for, as the setup shows it ("= "
   // and what it is for a port that stands for a text keyer); empty when it

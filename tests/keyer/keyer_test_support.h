@@ -42,6 +42,8 @@ class KeyerTest : public ::testing::Test {
   // Forgets what was written so far; times count from now.
   void Restart() {
     sc.fake.port.writes.clear();
+    sc.fake.port.arms.clear();
+    sc.fake.port.disarms.clear();
     sc.fake.speaker.events.clear();
     t0 = sc.fake.clock.Now();
   }

@@ -126,6 +126,38 @@ TEST_F(KeyerTest, EscInADashFinishesTheDashAndItsGapThenStops) {
   EXPECT_EQ(morse::Text(Sent({14})), "T");
 }
 
+// Before a wait the port is told the byte sure to follow it and its
+// deadline (a backend may write it on time should the program be held up):
+// every key-up, and every key-down inside a word; not the first key-down of
+// a word, whose wait does not know what comes next, nor PTT off. A key
+// handled in the gap before an armed key-down disarms it.
+TEST_F(KeyerTest, TheBytesSureToFollowAreArmedWithTheirDeadlines) {
+  auto armed = [this] {
+    Timeline out;
+    for (const auto& a : sc.fake.port.arms) out.emplace_back(static_cast<double>(a.at - t0) / kNsPerMs, a.value);
+    return out;
+  };
+  PttLead(40);
+  SendText("CQ TEST", true);
+  const Timeline w = Writes();
+  Timeline expected;
+  for (std::size_t i = 1; i + 1 < w.size(); ++i) {
+    const bool wordStart = w[i].second == 3 && (i == 1 || w[i].first - w[i - 1].first > 4 * 38);
+    if (!wordStart) expected.push_back(w[i]);
+  }
+  EXPECT_EQ(expected.size(), 26u);  // 14 key-ups, 14 key-downs but the two that start a word
+  EXPECT_EQ(armed(), expected);
+  EXPECT_TRUE(sc.fake.port.disarms.empty());
+
+  // I: a dot 40-78, its gap to 116; Esc in the gap.
+  Restart();
+  sc.fake.keyboard.Push({key::kEsc}, 90);
+  SendText("II", true);
+  EXPECT_EQ(Writes(), (Timeline{{0, 2}, {40, 3}, {78, 2}, {116, 0}}));
+  EXPECT_EQ(armed(), (Timeline{{78, 2}, {116, 3}}));
+  EXPECT_EQ(sc.fake.port.disarms, (std::vector<MonoNs>{t0 + 90 * kNsPerMs}));
+}
+
 TEST_F(KeyerTest, KeysTypedDuringSendingAreHandledAtOnce) {
   PttLead(0);
   sc.fake.keyboard.Push({'u', 'a'}, 50);

@@ -12,8 +12,11 @@
 // it), crash (a write through a null pointer), strict:1 and strict:0 (the
 // clock's strict time on and off), sleep:MS (a sleep to the deadline MS
 // milliseconds after the one before, or after now; says "spin US", the spin
-// it ends in) and sched (the scheduling policy and whether memory is
-// locked). Every result goes
+// it ends in), sched (the scheduling policy and whether memory is
+// locked), arm:MS:B (byte B armed for the deadline MS milliseconds from now;
+// says "armed NS backup on|off", the deadline on the monotonic clock and
+// whether the backup runs), disarm, and hold:MS (the driver does nothing
+// for MS milliseconds, as a keying thread held up by the machine). Every result goes
 // to standard output, one line each; after each write a line "write B" is
 // appended to the shim's log (MODEM_SHIM_LOG), so the log shows the lines
 // each byte left behind.
@@ -128,6 +131,16 @@ int main(int argc, char** argv) {
       deadline = (deadline == 0 ? clock.Now() : deadline) + std::atoll(arg.c_str()) * 1'000'000;
       std::printf("spin %lld\n", static_cast<long long>(clock.SpinLead(deadline) / 1000));
       clock.SleepUntil(deadline);
+    } else if (cmd.rfind("arm:", 0) == 0) {
+      const MonoNs at = clock.Now() + std::atoll(arg.c_str()) * 1'000'000;
+      const std::string byte = arg.substr(arg.find(':') + 1);
+      port.ArmWrite(at, static_cast<std::uint8_t>(std::strtol(byte.c_str(), nullptr, 0)));
+      std::printf("armed %lld backup %s\n", static_cast<long long>(at), port.BackupRunning() ? "on" : "off");
+    } else if (cmd == "disarm") {
+      port.Disarm();
+    } else if (cmd.rfind("hold:", 0) == 0) {
+      const MonoNs until = clock.Now() + std::atoll(arg.c_str()) * 1'000'000;
+      while (clock.Now() < until) clock.SleepUntil(until);
     } else if (cmd == "sched") {
       std::printf("sched %s\n", Sched().c_str());
     } else {

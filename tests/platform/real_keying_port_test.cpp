@@ -499,4 +499,48 @@ TEST_F(KeyingPortTest, ASignalThatEndsTheProgramLetsTheTransmitterGo) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
 }
 
+// A keying thread held up past an armed edge's deadline (the driver holds
+// still, as the machine would hold it) still gets its edge on time: the
+// backup writes it, once, and the keying thread's own write then changes
+// nothing. An edge disarmed before its deadline never comes. The backup's
+// write failing (the adapter pulled out) loses the port as the keying
+// thread's own would, and it opens again.
+TEST_F(KeyingPortTest, AnEdgeArmedIsWrittenOnTimeWhileTheKeyingThreadIsHeldUp) {
+  const std::string pty = NewPty();
+  ASSERT_FALSE(pty.empty());
+  PutFile("Ports.ini", "COM1=" + pty + "\n");
+  const std::vector<std::string> out =
+      Drive("select:1 strict:1 write:2 arm:20:3 hold:60 write:3 arm:20:2 disarm hold:60 write:0 close");
+  ASSERT_EQ(out.size(), 4u);
+  if (out[1] != "strict 1 realtime" || out[2].find("backup on") == std::string::npos)
+    GTEST_SKIP() << "needs realtime priority and a second CPU: " << out[1] << ", " << out[2];
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"open " + pty + " DTR=1 RTS=1", "lines DTR=0 RTS=0",
+                                                  "lines DTR=0 RTS=1", "write 2",
+                                                  // by the backup, not again by the keying thread
+                                                  "lines DTR=1 RTS=1", "write 3",
+                                                  // the edge disarmed did not come
+                                                  "lines DTR=0 RTS=0", "write 0",
+                                                  // the lines put down on closing
+                                                  "lines DTR=0 RTS=0", "close DTR=0 RTS=0"}));
+  // After the deadline, before the hold-up ended (40 ms after it).
+  auto stamp = [this](const std::string& what) {
+    std::istringstream log(ReadText(Log()));
+    for (std::string line; std::getline(log, line);)
+      if (line.find(what) != std::string::npos) return std::atoll(line.c_str());
+    return 0LL;
+  };
+  const long long deadline = std::atoll(out[2].substr(6).c_str());
+  EXPECT_GE(stamp(" lines DTR=1 RTS=1"), deadline);
+  EXPECT_LT(stamp(" lines DTR=1 RTS=1"), deadline + 40'000'000);
+
+  unlink(Log().c_str());
+  const std::vector<std::string> lost =
+      Drive("select:1 strict:1 write:2 arm:20:3 unplug hold:60 write:3 status replug reopen write:2 status");
+  ASSERT_EQ(lost.size(), 6u);
+  EXPECT_LT(stamp(" eio"), std::atoll(lost[2].substr(6).c_str()) + 40'000'000);  // the backup's write
+  EXPECT_EQ(lost[3], "active 7 failure COM1 (" + pty + "): Input/output error");
+  EXPECT_EQ(lost[4], "reopen ok");
+  EXPECT_EQ(lost[5], "active 1 failure ");
+}
+
 }  // namespace

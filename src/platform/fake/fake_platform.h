@@ -205,6 +205,9 @@ class FakeKeyingPort : public KeyingPort {
   explicit FakeKeyingPort(FakeClock& clock) : clock_(clock), keyer(clock) {}
   bool Select(int port, std::string* notice) override;
   void Write(std::uint8_t value) override;
+  // Recorded only: the fake is never held up, so the byte comes from Write.
+  void ArmWrite(MonoNs deadline, std::uint8_t value) override { arms.push_back({deadline, value}); }
+  void Disarm() override { disarms.push_back(clock_.Now()); }
   std::uint8_t ReadControl() override { return control_; }
   TextKeyer* Text() override { return textPort != 0 && selected == textPort ? &keyer : nullptr; }
   bool Failed() override { return failed_; }
@@ -226,6 +229,9 @@ class FakeKeyingPort : public KeyingPort {
   std::array<bool, 6> named{};
 
   std::vector<Event> writes;
+  // The bytes armed (at: the deadline given) and the times of the disarms.
+  std::vector<Event> arms;
+  std::vector<MonoNs> disarms;
   std::array<std::string, 6> devices{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
                                      "/dev/ttyS3", "/dev/parport0", "/dev/parport1"};
   int selected = 7;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/ppdev.h>
+#include <sched.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -38,6 +40,30 @@ int Ioctl(int fd, unsigned long request, void* arg) {
 }
 
 int SerialLines(std::uint8_t value) { return ((value & 1) ? TIOCM_DTR : 0) | ((value & 2) ? TIOCM_RTS : 0); }
+
+// How long after an armed edge's deadline the backup writes it. The keying
+// thread with realtime priority writes within tens of microseconds; the
+// backup, woken on another CPU, adds its own wake-up to the margin.
+constexpr MonoNs kBackupMarginNs = 100'000;
+
+// The write of one edge, by the keying thread or by its backup. Serial:
+// only the line that changes is set, since on a USB adapter every call is a
+// round trip to the device, which the edge would wait for. Parallel: the
+// byte goes to the control register.
+int WriteEdge(const EdgeBackup::Edge& edge, int* lines) {
+  if (edge.parallel) {
+    std::uint8_t value = edge.value;
+    return Ioctl(edge.fd, PPWCONTROL, &value);
+  }
+  const int want = SerialLines(edge.value);
+  int on = want & ~*lines;
+  int off = *lines & ~want;
+  int error = 0;
+  if (off != 0) error = Ioctl(edge.fd, TIOCMBIC, &off);
+  if (error == 0 && on != 0) error = Ioctl(edge.fd, TIOCMBIS, &on);
+  if (error == 0) *lines = want;
+  return error;
+}
 
 bool HasGroup(gid_t gid) {
   if (getegid() == gid) return true;
@@ -85,6 +111,9 @@ std::string PermissionHint(const std::string& path) {
 // then hand the signal to the handler that was there before (the terminal's,
 // which gives the screen back and ends the program).
 EndingSignalLink gSignalLink;
+// The backup of the edges: held before the lines go down, so that no edge
+// it writes can follow them.
+std::atomic<EdgeBackup*> gSignalBackup{nullptr};
 volatile sig_atomic_t gSignalFd = -1;
 volatile sig_atomic_t gSignalParallel = 0;
 volatile sig_atomic_t gSignalIdle = 0;
@@ -94,6 +123,8 @@ void OnEndingSignal(int sig) {
   const int saved = errno;
   const int fd = gSignalFd;
   gSignalFd = -1;
+  EdgeBackup* backup = gSignalBackup.load();
+  if (backup) backup->Hold();
   if (fd >= 0) {
     if (gSignalParallel) {
       unsigned char idle = static_cast<unsigned char>(gSignalIdle);
@@ -104,7 +135,10 @@ void OnEndingSignal(int sig) {
     }
   }
   // A handler that let the program go on: watch again.
-  if (gSignalLink.PassOn(sig)) gSignalFd = fd;
+  if (gSignalLink.PassOn(sig)) {
+    gSignalFd = fd;
+    if (backup) backup->Resume();
+  }
   errno = saved;
 }
 
@@ -149,7 +183,11 @@ bool RealKeyingPort::Named(int port) {
   return port >= 1 && port <= 6 && Devices().named[static_cast<std::size_t>(port - 1)];
 }
 
-RealKeyingPort::~RealKeyingPort() { Close(); }
+RealKeyingPort::~RealKeyingPort() {
+  Close();
+  EdgeBackup* mine = backup_.get();
+  if (mine) gSignalBackup.compare_exchange_strong(mine, nullptr);
+}
 
 std::string RealKeyingPort::Describe(int error) const {
   std::string text = PortName(port_) + " (" + device_ + "): " + ErrorText(error);
@@ -272,20 +310,59 @@ int RealKeyingPort::Open(Kind kind, const std::string& path) {
 
 void RealKeyingPort::Write(std::uint8_t value) {
   if (fd_ < 0) return;
-  int error = 0;
-  if (kind_ == Kind::kSerial) {
-    // Only the line that changes is set: on a USB adapter every call is a
-    // round trip to the device, which the edge would wait for.
-    const int want = SerialLines(value);
-    int on = want & ~lines_;
-    int off = lines_ & ~want;
-    if (off != 0) error = Ioctl(fd_, TIOCMBIC, &off);
-    if (error == 0 && on != 0) error = Ioctl(fd_, TIOCMBIS, &on);
-    if (error == 0) lines_ = want;
-  } else {
-    error = Ioctl(fd_, PPWCONTROL, &value);
+  std::uint8_t written = 0;
+  if (TakeBack(&written) && written == value) return;
+  if (fd_ < 0) return;
+  int lines = lines_;
+  const int error = WriteEdge(EdgeBackup::Edge{fd_, kind_ == Kind::kParallel, value, lines_}, &lines);
+  if (error != 0) {
+    Fail(error);
+    return;
   }
-  if (error != 0) Fail(error);
+  lines_ = lines;
+}
+
+bool RealKeyingPort::BackupReady() {
+  if (backup_) return backup_->Running();
+  // Only a realtime thread gets one, at its own priority; it needs a CPU of
+  // its own.
+  const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+  if (policy != SCHED_FIFO && policy != SCHED_RR) return false;
+  backup_ = std::make_unique<EdgeBackup>(&WriteEdge, kBackupMarginNs);
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  sched_param p{};
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2 || sched_getparam(0, &p) != 0)
+    return false;
+  if (backup_->Start(p.sched_priority)) gSignalBackup.store(backup_.get());
+  return backup_->Running();
+}
+
+void RealKeyingPort::ArmWrite(MonoNs deadline, std::uint8_t value) {
+  Disarm();
+  if (fd_ < 0 || !BackupReady()) return;
+  backup_->AvoidCpu(sched_getcpu());
+  backup_->Arm(deadline, EdgeBackup::Edge{fd_, kind_ == Kind::kParallel, value, lines_});
+  armed_ = true;
+}
+
+void RealKeyingPort::Disarm() {
+  std::uint8_t written = 0;
+  TakeBack(&written);
+}
+
+bool RealKeyingPort::TakeBack(std::uint8_t* value) {
+  if (!armed_) return false;
+  armed_ = false;
+  const EdgeBackup::Taken taken = backup_->Take();
+  if (!taken.written) return false;
+  if (taken.error != 0) {
+    Fail(taken.error);
+    return false;
+  }
+  lines_ = taken.lines;
+  *value = taken.value;
+  return true;
 }
 
 std::uint8_t RealKeyingPort::ReadControl() { return kind_ == Kind::kParallel ? control_ : 0; }
@@ -302,6 +379,12 @@ void RealKeyingPort::Close() {
 }
 
 void RealKeyingPort::CloseLines() {
+  // An armed edge is taken back (one being written waited for) before the
+  // lines go down, so that none can follow them.
+  if (armed_) {
+    armed_ = false;
+    backup_->Take();
+  }
   if (fd_ >= 0) {
     RemoveSignalRelease();
     if (kind_ == Kind::kSerial) {

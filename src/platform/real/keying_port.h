@@ -10,7 +10,10 @@
 // group that may open it. While a port is open, a signal that ends the
 // program (the terminal closed, a kill, a crash) first lets the transmitter
 // go. A name that Ports.ini maps to a keyer that takes text (a keyer chip,
-// cwdaemon) opens that keyer instead (platform/real/text_keyers.h).
+// cwdaemon) opens that keyer instead (platform/real/text_keyers.h). While
+// the keying thread has realtime priority an armed edge is kept on time by
+// a second thread should the keying thread be held up past its deadline
+// (platform/real/edge_backup.h).
 #pragma once
 
 #include <memory>
@@ -18,6 +21,7 @@
 
 #include "platform/platform.h"
 #include "platform/ports_ini.h"
+#include "platform/real/edge_backup.h"
 #include "platform/real/text_keyers.h"
 
 class RealKeyingPort : public KeyingPort {
@@ -35,6 +39,10 @@ class RealKeyingPort : public KeyingPort {
   // Serial: DTR := bit 0, RTS := bit 1, the other bits are ignored.
   // Parallel: the byte goes to the control register.
   void Write(std::uint8_t value) override;
+  // With realtime priority, the backup writes the byte if Write has not
+  // come shortly after the deadline; Write and Disarm take it back.
+  void ArmWrite(MonoNs deadline, std::uint8_t value) override;
+  void Disarm() override;
   // The parallel control register as read when the port was selected; 0 for
   // a serial port or none.
   std::uint8_t ReadControl() override;
@@ -53,6 +61,9 @@ class RealKeyingPort : public KeyingPort {
   void Close();
   // The port in use (1..6), or 7 when none is.
   int Active() const { return fd_ >= 0 ? port_ : 7; }
+  // The backup of the armed edges runs (realtime priority was had at the
+  // first edge armed, and there is a second CPU).
+  bool BackupRunning() const { return backup_ && backup_->Running(); }
   // Why the port stopped while in use, empty when it did not.
   const std::string& Failure() const { return failure_; }
 
@@ -64,6 +75,13 @@ class RealKeyingPort : public KeyingPort {
   int Open(Kind kind, const std::string& path);
   void CloseLines();
   void Fail(int error);
+  // Takes an armed edge back; true when the backup has written it (then
+  // *value is what it wrote), false also when its write failed and the port
+  // was closed.
+  bool TakeBack(std::uint8_t* value);
+  // The backup of the edges, started at the first edge armed while this
+  // thread has realtime priority.
+  bool BackupReady();
   std::string Describe(int error) const;
 
   std::string directory_;
@@ -79,4 +97,6 @@ class RealKeyingPort : public KeyingPort {
   Rig* rig_ = nullptr;
   std::unique_ptr<TextKeyerMap> textMap_;
   bool textSelected_ = false;
+  std::unique_ptr<EdgeBackup> backup_;
+  bool armed_ = false;
 };
