@@ -156,6 +156,13 @@ TEST_F(KeyerTest, TheBytesSureToFollowAreArmedWithTheirDeadlines) {
   EXPECT_EQ(Writes(), (Timeline{{0, 2}, {40, 3}, {78, 2}, {116, 0}}));
   EXPECT_EQ(armed(), (Timeline{{78, 2}, {116, 3}}));
   EXPECT_EQ(sc.fake.port.disarms, (std::vector<MonoNs>{t0 + 90 * kNsPerMs}));
+
+  // The keyboard sender's characters alike.
+  Restart();
+  KeyBareCharacter(MorseEntry('A'));
+  ReleasePtt();
+  EXPECT_EQ(Writes(), (Timeline{{0, 3}, {38, 2}, {76, 3}, {190, 2}, {304, 0}}));
+  EXPECT_EQ(armed(), (Timeline{{38, 2}, {76, 3}, {190, 2}}));
 }
 
 TEST_F(KeyerTest, KeysTypedDuringSendingAreHandledAtOnce) {

@@ -86,11 +86,13 @@ void EdgeBackup::Loop() {
     std::uint32_t w = word_.load(std::memory_order_acquire);
     if (stop_.load()) return;
     if ((w & kStateMask) != kArmed) {
+      waitsUntil_.store(0);
       FutexWait(word_, w);
       continue;
     }
     const MonoNs due = deadline_.load(std::memory_order_relaxed) + margin_;
     if (Now() < due) {
+      waitsUntil_.store(due);
       FutexWait(word_, w, due);
       continue;
     }
@@ -120,9 +122,13 @@ void EdgeBackup::Arm(MonoNs deadline, const Edge& edge) {
   do {
     // Held by a signal handler: nothing is armed until it lets go.
     if ((w & kHeld) || (w & kStateMask) != kIdle) return;
-  } while (!word_.compare_exchange_weak(w, ((w & ~kStateMask) + kCountStep) | kArmed, std::memory_order_release,
+  } while (!word_.compare_exchange_weak(w, ((w & ~kStateMask) + kCountStep) | kArmed, std::memory_order_seq_cst,
                                         std::memory_order_relaxed));
-  FutexWake(word_, 1);
+  // The backup waits for a wake, or its wait ends after this edge's time:
+  // it is woken. (Its wait cannot begin unseen: the futex sleeps only while
+  // the word is as the backup read it before saying how it waits.)
+  const MonoNs waits = waitsUntil_.load();
+  if (waits == 0 || waits > deadline + margin_) FutexWake(word_, 1);
 }
 
 EdgeBackup::Taken EdgeBackup::Take() {

@@ -86,6 +86,9 @@ class EdgeBackup {
   std::atomic<int> error_{0};
   std::atomic<int> linesAfter_{0};
 
+  // When the backup's wait ends by itself (0: it waits to be woken). An
+  // edge armed for later than that is found when it ends, without a wake.
+  std::atomic<MonoNs> waitsUntil_{0};
   std::atomic<bool> stop_{false};
   std::atomic<pid_t> tid_{0};
   pthread_t thread_{};
