@@ -130,18 +130,25 @@ bool QueuedRequestSends() {
   return !(p == 0 || p == 24 || ((p == 20 || p == 30) && !gKeyer.VolaStyle));
 }
 
-// The character after t[i] is keyed straight after it: one of the default
-// case below, not a word space, a pause, a speed mark or a macro.
-bool KeyedNext(const std::string& t, std::size_t i) {
-  if (i + 1 >= t.size()) return false;
-  const char next = t[i + 1];
-  if (next == ' ' || next == '@' || next == '#' || next == '$' || next == '%' || next == '+' || next == '-')
-    return false;
-  return KeysElements(static_cast<unsigned char>(next));
+// The byte written straight after what t[i] sends (i = -1: after the PTT
+// lead): a key-down when a character of the default case below follows,
+// past speed marks and the marks of expanded macros, which send nothing;
+// PTT off at the end of the message unless a request queued meanwhile keeps
+// it on; -1 when a wait (a word space, a pause) or the other call comes
+// first.
+int ByteAfterText(const std::string& t, std::ptrdiff_t i) {
+  if (i < 0 && t.empty()) return -1;
+  std::size_t at = static_cast<std::size_t>(i + 1);
+  while (at < t.size() && (t[at] == '+' || t[at] == '-' || t[at] == '#' || t[at] == '$')) ++at;
+  if (at >= t.size()) return QueuedRequestSends() ? -1 : gKeyer.IdleByte;
+  const char next = t[at];
+  if (next == ' ' || next == '@' || next == '%') return -1;
+  return KeysElements(static_cast<unsigned char>(next)) ? gKeyer.KeyDownByte : -1;
 }
 
-void WaitUnits(int count, int step) {
-  for (int i = 0; i < count; ++i) Delay(DotUnits(step));
+// then: the byte written at the end of the last unit (-1: none known).
+void WaitUnits(int count, int step, int then = -1) {
+  for (int i = 0; i < count; ++i) DelayThenWrite(DotUnits(step), i + 1 < count ? -1 : then);
 }
 
 // The other call, read afresh before each character, so that corrections
@@ -150,8 +157,13 @@ void KeyCallField(bool poll) {
   for (std::size_t j = 0; !gQso.StopFlag; ++j) {
     const std::string& call = gQso.CallField;
     if (j >= call.size()) break;
-    const bool follows = j + 1 < call.size() && KeysElements(static_cast<unsigned char>(call[j + 1]));
-    if (const int entry = MorseEntry(static_cast<unsigned char>(call[j]))) KeyCharacter(entry, poll, follows);
+    // The call as it is when the character's gap ends: corrections typed
+    // meanwhile count.
+    const auto after = [j] {
+      const std::string& now = gQso.CallField;
+      return j + 1 < now.size() && KeysElements(static_cast<unsigned char>(now[j + 1])) ? gKeyer.KeyDownByte : -1;
+    };
+    if (const int entry = MorseEntry(static_cast<unsigned char>(call[j]))) KeyCharacter(entry, poll, after);
   }
 }
 
@@ -292,7 +304,7 @@ void SendText(std::string_view text, bool poll) {
   if (TextKeyerTakes()) {
     TextMessageStart();
   } else {
-    Delay(k.PttDelayUnits);
+    DelayThenWrite(k.PttDelayUnits, ByteAfterText(t, -1));
   }
   if (t.find("TEST") != std::string::npos || t.find("WSEM") != std::string::npos) {
     SetCqMode(true);
@@ -316,7 +328,7 @@ void SendText(std::string_view text, bool poll) {
         if (TextKeyerSends()) {
           TextWordSpace(poll);
         } else {
-          WaitUnits(2, SpeedIndex());
+          WaitUnits(2, SpeedIndex(), ByteAfterText(t, static_cast<std::ptrdiff_t>(i)));
         }
         const char next = i + 1 < t.size() ? t[i + 1] : '\0';
         if (next != '+' && next != '-') k.CurrentStep = k.FastStep;
@@ -337,13 +349,13 @@ void SendText(std::string_view text, bool poll) {
         if (TextKeyerSends()) {
           TextWordSpace(poll);
         } else {
-          WaitUnits(3, k.CurrentStep);
+          WaitUnits(3, k.CurrentStep, ByteAfterText(t, static_cast<std::ptrdiff_t>(i)));
         }
         break;
       case '+': k.CurrentStep = k.CurrentStep > 6 ? k.CurrentStep - 6 : 1; break;
       case '-': k.CurrentStep = k.CurrentStep >= 17 ? 22 : k.CurrentStep + 6; break;
       default:
-        if (const int entry = MorseEntry(static_cast<unsigned char>(x))) KeyCharacter(entry, poll, KeyedNext(t, i));
+        if (const int entry = MorseEntry(static_cast<unsigned char>(x))) KeyCharacter(entry, poll, [&t, i] { return ByteAfterText(t, static_cast<std::ptrdiff_t>(i)); });
         break;
     }
   }

@@ -39,16 +39,17 @@ MonoNs NextDeadline(std::uint32_t units) {
 
 // then: the byte written at the deadline, armed at the port (or -1). A key
 // handled meanwhile may stop the sending or change what is sent, so it
-// disarms a key-down; a key-up always follows, the element runs to its end.
+// disarms anything but a key-up, which always follows: the element runs to
+// its end.
 void WaitUntil(MonoNs deadline, void (*onKey)(), int then = -1) {
   Clock& clock = *Sys().clock;
   KeyerData& k = gKeyer;
   bool armed = then >= 0 && k.PortOpen;
   if (armed) Sys().port->ArmWrite(deadline, static_cast<std::uint8_t>(then));
-  const bool keyDown = then == k.KeyDownByte;
+  const bool keyUp = then == k.TransmitByte;
   auto handle = [&] {
     onKey();
-    if (armed && keyDown) {
+    if (armed && !keyUp) {
       Sys().port->Disarm();
       armed = false;
     }
@@ -97,12 +98,12 @@ void WaitDotUnit(bool poll, int then) {
 
 // The byte a unit of a character ends with, or -1 when another wait or
 // something yet unknown follows.
-int ByteAfter(UnitThen then, bool characterFollows) {
+int ByteAfter(UnitThen then, const std::function<int()>& after) {
   const KeyerData& k = gKeyer;
   switch (then) {
     case UnitThen::kKeyUp: return k.TransmitByte;
     case UnitThen::kKeyDown: return k.KeyDownByte;
-    case UnitThen::kCharacterEnd: return characterFollows ? k.KeyDownByte : -1;
+    case UnitThen::kCharacterEnd: return after ? after() : -1;
     case UnitThen::kWait: break;
   }
   return -1;
@@ -147,6 +148,8 @@ void RestartDelayChain() {
 
 void Delay(std::uint32_t units) { WaitUntil(NextDeadline(units), nullptr); }
 
+void DelayThenWrite(std::uint32_t units, int byte) { WaitUntil(NextDeadline(units), nullptr, byte); }
+
 void DelayPolled(std::uint32_t units, void (*onKey)()) { WaitUntil(NextDeadline(units), onKey); }
 
 std::uint16_t DotUnits(int step) {
@@ -158,7 +161,7 @@ bool KeysElements(unsigned char c) {
   return entry != 0 && !gKeyer.MorseTable[static_cast<std::size_t>(entry)].empty();
 }
 
-void KeyCharacter(int entry, bool poll, bool characterFollows) {
+void KeyCharacter(int entry, bool poll, const std::function<int()>& after) {
   gQso.CallChanged = false;
   if (entry < 1 || entry > kMorseEntries) return;
   // A keyer that takes text times the elements itself.
@@ -177,7 +180,7 @@ void KeyCharacter(int entry, bool poll, bool characterFollows) {
         WritePort(k.TransmitByte);
         Sys().speaker->NoSound();
       },
-      [poll, characterFollows](UnitThen then) { WaitDotUnit(poll, ByteAfter(then, characterFollows)); },
+      [poll, &after](UnitThen then) { WaitDotUnit(poll, ByteAfter(then, after)); },
       [] { return gQso.StopFlag; });
   if (!whole) return;
   if (gQso.CallChanged) {

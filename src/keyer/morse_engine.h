@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -20,6 +21,10 @@
 // (idle time, or a hold-up of the machine longer than half the delay)
 // starts from now.
 void Delay(std::uint32_t units);
+// The same wait (not looking at the keyboard) when the byte written at its
+// end is known (-1: not known): the port is told it beforehand, so that it
+// can be written on time should the program be held up.
+void DelayThenWrite(std::uint32_t units, int byte);
 // The same wait, running onKey for every key that comes meanwhile (it must
 // read the key), so that a key is noticed at once.
 void DelayPolled(std::uint32_t units, void (*onKey)());
@@ -33,9 +38,12 @@ std::uint16_t DotUnits(int step);
 // Keys entry 1..89 at the message's CurrentStep; with poll, keys pressed
 // meanwhile go to the sending-time key handler. An element that has begun
 // runs to its end: the stop test comes after each element's gap.
-// characterFollows: another character is keyed straight after this one, so
-// the key goes down at the end of its gap unless the sending stops.
-void KeyCharacter(int entry, bool poll, bool characterFollows = false);
+// after: the byte written straight after the character's gap (the key-down
+// of the next character, PTT off at the end of the message) unless the
+// sending stops, or -1 when it is not known; asked as the last unit of the
+// gap begins (keys handled before may have changed it), and the port is
+// told it then.
+void KeyCharacter(int entry, bool poll, const std::function<int()>& after = {});
 // c keys at least one element (a sign without a pattern keys none).
 bool KeysElements(unsigned char c);
 // What comes at the end of a dot unit of a character: another unit, the

@@ -128,9 +128,9 @@ TEST_F(KeyerTest, EscInADashFinishesTheDashAndItsGapThenStops) {
 
 // Before a wait the port is told the byte sure to follow it and its
 // deadline (a backend may write it on time should the program be held up):
-// every key-up, and every key-down inside a word; not the first key-down of
-// a word, whose wait does not know what comes next, nor PTT off. A key
-// handled in the gap before an armed key-down disarms it.
+// every edge of a message after PTT on. A key handled in the gap before an
+// armed key-down disarms it; a queued request that keeps PTT on leaves PTT
+// off unarmed.
 TEST_F(KeyerTest, TheBytesSureToFollowAreArmedWithTheirDeadlines) {
   auto armed = [this] {
     Timeline out;
@@ -140,22 +140,31 @@ TEST_F(KeyerTest, TheBytesSureToFollowAreArmedWithTheirDeadlines) {
   PttLead(40);
   SendText("CQ TEST", true);
   const Timeline w = Writes();
-  Timeline expected;
-  for (std::size_t i = 1; i + 1 < w.size(); ++i) {
-    const bool wordStart = w[i].second == 3 && (i == 1 || w[i].first - w[i - 1].first > 4 * 38);
-    if (!wordStart) expected.push_back(w[i]);
-  }
-  EXPECT_EQ(expected.size(), 26u);  // 14 key-ups, 14 key-downs but the two that start a word
-  EXPECT_EQ(armed(), expected);
+  ASSERT_EQ(w.size(), 30u);  // PTT on, 14 key-downs and key-ups, PTT off
+  EXPECT_EQ(armed(), Timeline(w.begin() + 1, w.end()));
   EXPECT_TRUE(sc.fake.port.disarms.empty());
+  // A pause, speed marks, the own call's macro and a trailing space alike.
+  Restart();
+  SendText("E%E+E-$ ", true);
+  const Timeline marks = Writes();
+  ASSERT_EQ(marks.size(), 2u + 2 * (1 + 1 + 1 + 3 + 2 + 5 + 2 + 2 + 2));  // the elements of E E E UA3AAA
+  EXPECT_EQ(armed(), Timeline(marks.begin() + 1, marks.end()));
 
   // I: a dot 40-78, its gap to 116; Esc in the gap.
   Restart();
   sc.fake.keyboard.Push({key::kEsc}, 90);
   SendText("II", true);
   EXPECT_EQ(Writes(), (Timeline{{0, 2}, {40, 3}, {78, 2}, {116, 0}}));
-  EXPECT_EQ(armed(), (Timeline{{78, 2}, {116, 3}}));
+  EXPECT_EQ(armed(), (Timeline{{40, 3}, {78, 2}, {116, 3}}));
   EXPECT_EQ(sc.fake.port.disarms, (std::vector<MonoNs>{t0 + 90 * kNsPerMs}));
+
+  // A request queued meanwhile keeps PTT on: its release is not armed.
+  Restart();
+  sc.fake.keyboard.Push({'+'}, 50);
+  SendText("E", true);
+  EXPECT_EQ(Writes(), (Timeline{{0, 2}, {40, 3}, {78, 2}}));
+  EXPECT_EQ(armed(), (Timeline{{40, 3}, {78, 2}}));
+  ReleasePtt();
 
   // The keyboard sender's characters alike.
   Restart();
