@@ -54,7 +54,7 @@ bool CharacterKey(std::uint8_t c) {
     case '=':
       if (!Send(21)) return false;
       if (ContactComplete()) {
-        gShell.LoopRequest = kLogEntryContact;
+        AskToLogContact();
         gKeyer.CwState = kCwLoggedNextCaller;
         return false;
       }

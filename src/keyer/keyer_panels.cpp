@@ -116,7 +116,7 @@ void EditDate(bool atStartUp) {
     }
   }
 
-  gShell.TodayDate = text;
+  SetTodayDate(text);
   OpenWindow(layout::kStatusLine, CwMode() ? gShell.BarColour : gShell.PanelColour, gShell.TextColour);
   PlaceEntryCursor();
 }

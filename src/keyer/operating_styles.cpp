@@ -68,7 +68,7 @@ void NothingAwaited() { CwState() = kCwIdle; }
 int& ExchangeStep() { return gShell.Pass.ExchangeStep; }
 
 void SlowerSimStation() {
-  if (gShell.Pass.SimSpeedStep < kSlowestSimStep) ++gShell.Pass.SimSpeedStep;
+  if (gShell.Pass.SimSpeedStep < kSlowestSimStep) SetSimSpeedStep(gShell.Pass.SimSpeedStep + 1);
 }
 
 // The other call followed by the duplicate message.
@@ -97,7 +97,7 @@ bool InsSends() {
   return VoiceKeyerOn() && (gQso.DupeFlag ? VoiceDupeReady() : VoiceSlotReady(25));
 }
 
-void LogContact() { gShell.LoopRequest = kLogEntryContact; }
+void LogContact() { AskToLogContact(); }
 
 int AfterText(const std::string& text) { return static_cast<int>(text.size()) + 1; }
 

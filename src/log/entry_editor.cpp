@@ -86,8 +86,7 @@ bool TimeEditorKey(std::uint8_t scan) {
   switch (scan) {
     case key::kAltE:
     case key::kUp:
-      gShell.LogRequest = kOpenLogEditor;
-      gShell.LoopRequest = kLeaveKeyLoop;
+      AskForLogEditor();
       return true;
     case key::kAltH:
       if (Keyer().HelpShown) {
@@ -437,7 +436,7 @@ void LogWithoutSending() {
     case 7:
       if (ValidateCall()) {
         const int s = EntryContentCode();
-        if (s == 3 || s == 7) gShell.LoopRequest = kLogEntryContact;
+        if (s == 3 || s == 7) AskToLogContact();
       }
       break;
     default:

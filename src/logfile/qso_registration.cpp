@@ -76,8 +76,7 @@ void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite) 
   const int band = ValidBand(q.band);
   q.band = band;
   CountQso(band);
-  if (live && LiveMode() && gShell.MinuteSlot >= 1 && gShell.MinuteSlot <= 10)
-    ++gShell.MinuteCounts[static_cast<std::size_t>(gShell.MinuteSlot)];
+  if (live && LiveMode()) CountContactInRate();
 
   CountBandChange(form, band, q, rewrite);
 

@@ -16,3 +16,18 @@ void FormDate() {
     gShell.YearText = "20" + gShell.YearText.substr(2, 2);
   gShell.TodayDate = Cut(gShell.YearText + "-" + TwoDigits(d.month) + "-" + TwoDigits(d.day), 10);
 }
+
+void AskToLogContact() { gShell.LoopRequest = kLogEntryContact; }
+
+void AskForLogEditor() {
+  gShell.LogRequest = kOpenLogEditor;
+  gShell.LoopRequest = kLeaveKeyLoop;
+}
+
+void SetTodayDate(const std::string& date) { gShell.TodayDate = date; }
+
+void CountContactInRate() {
+  if (gShell.MinuteSlot >= 1 && gShell.MinuteSlot <= 10) ++gShell.MinuteCounts[static_cast<std::size_t>(gShell.MinuteSlot)];
+}
+
+void SetSimSpeedStep(int step) { gShell.Pass.SimSpeedStep = step; }

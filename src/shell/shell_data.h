@@ -83,3 +83,15 @@ extern ShellData gShell;
 void ResetShellData();
 // Sets YearText and TodayDate from the clock.
 void FormDate();
+
+// What the other rooms ask of the shell and change of its state.
+// The main loop logs the contact in the entry line.
+void AskToLogContact();
+// The main loop leaves the key loop and opens the log editor.
+void AskForLogEditor();
+// Today's date as the operator typed it (YYYY-MM-DD).
+void SetTodayDate(const std::string& date);
+// A contact logged live counts in the rate graph's current minute.
+void CountContactInRate();
+// The speed step the simulated station sends at.
+void SetSimSpeedStep(int step);

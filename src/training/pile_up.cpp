@@ -129,7 +129,7 @@ void PickFromPile(std::size_t i) {
   Worked() = Pile()[i];
   Pile().erase(Pile().begin() + static_cast<long>(i));
   Worked().finished = false;
-  gShell.Pass.SimSpeedStep = Worked().speedStep;
+  SetSimSpeedStep(Worked().speedStep);
 }
 
 // The worked station's own steps and the words a lid adds.

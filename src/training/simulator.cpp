@@ -141,7 +141,7 @@ std::string NextSimAnswer(int& cwState, SimStationRecord& sim) {
 void CreateSimStation() {
   // A call typed before the transmission is the station called in S&P.
   FillSimStation(Station(), gQso.CallField.size() < kCallFieldNeeded ? RandomStationCall() : gQso.CallField);
-  if (!Station().call.empty()) gShell.Pass.SimSpeedStep = Station().speedStep;
+  if (!Station().call.empty()) SetSimSpeedStep(Station().speedStep);
 }
 
 void FillSimStation(SimStationRecord& sim, const std::string& call) {
