@@ -62,3 +62,14 @@ struct QsoData {
 
 extern QsoData gQso;
 void ResetQsoData();
+
+// What the other rooms change of the QSO data.
+// The points and the new field of the contact being logged, as the log
+// line and the record give them (PointsText, NewFieldText).
+void SetContactPoints(const std::string& points);
+void SetContactNewField(const std::string& field);
+// A request left by a key during the sending is dropped (the station's
+// answer starts).
+void DropPendingKey();
+// The partial-call display has followed the changed callsign.
+void CallChangeSeen();

@@ -222,12 +222,12 @@ void WriteMissingLogFromMemory(const std::string& logName) {
     QsoLineValues q = RecordValues(r);
     q.call = PadRight(Cut(q.call, 10), 10);
     const std::string locator = NormaliseExchange(q.rcvd);
-    gQso.PointsText = std::string(RecordColumn(r, kPoints));
-    gQso.NewFieldText = std::string(RecordColumn(r, kNewField));
+    SetContactPoints(std::string(RecordColumn(r, kPoints)));
+    SetContactNewField(std::string(RecordColumn(r, kNewField)));
     WriteLog(QsoLineText(q) + DistanceText(locator));
   }
-  gQso.PointsText = points;
-  gQso.NewFieldText = field;
+  SetContactPoints(points);
+  SetContactNewField(field);
   PutNewLogInPlace();
   gLogFile.RewritingMissingLog = false;
 }

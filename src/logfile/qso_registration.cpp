@@ -80,8 +80,8 @@ void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite) 
 
   CountBandChange(form, band, q, rewrite);
 
-  gQso.PointsText = " -";
-  gQso.NewFieldText = "  ";
+  SetContactPoints(" -");
+  SetContactNewField("  ");
   // A station already worked on the band scores nothing.
   if (MarkWorkedStation(q.call, band, locator)) ScoreQso(band, locator, live);
 

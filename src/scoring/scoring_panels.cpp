@@ -44,15 +44,15 @@ void ShowWorkedField(int x, int y) {
 }
 
 void ScoreQso(int band, std::string_view locator, bool show) {
-  gQso.NewFieldText = "  ";
+  SetContactNewField("  ");
   const NewQsoScore score = ScoreNewQso(band, locator);
   if (!score.scored) return;
   if (show) ShowDistance(score.distanceKm);
   if (score.newField) {
-    gQso.NewFieldText = std::string(locator.substr(0, 2));
+    SetContactNewField(std::string(locator.substr(0, 2)));
     if (show) ShowWorkedField(score.newField->x, score.newField->y);
   }
-  gQso.PointsText = IntText(score.points, 2);
+  SetContactPoints(IntText(score.points, 2));
 }
 
 void ShowBandChanges() {

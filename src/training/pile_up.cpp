@@ -297,7 +297,7 @@ void Play(const std::vector<Transmission>& out) {
   if (out.empty()) return;
   Delay(Keyer().PttDelayUnits);
   const MonoNs at = Keyer().DelayDeadline;
-  gQso.PendingKey = 0;
+  DropPendingKey();
   gTraining.AnswerStopped = false;
   gTraining.Answering = true;
   gTraining.AnswerVoices.clear();

@@ -127,7 +127,7 @@ std::string Answer(int& cwState, SimStationRecord& sim, int k) {
 void RefreshChangedCall() {
   if (!gQso.CallChanged) return;
   ShowPartialMatches();
-  gQso.CallChanged = false;
+  CallChangeSeen();
 }
 
 std::string NextSimAnswer(int& cwState, SimStationRecord& sim) {
@@ -199,7 +199,7 @@ void SimReply() {
 
   // The answer starts after the operator's PTT lead time.
   Delay(Keyer().PttDelayUnits);
-  gQso.PendingKey = 0;
+  DropPendingKey();
   gTraining.AnswerStopped = false;
   gTraining.Answering = true;
   const StopWatch stop(kSpeedKeysWhileSending, kAltKeysAfterStop);
@@ -252,7 +252,7 @@ void EndSimStation() {
 }
 
 void SimKeyCharacter(char x) {
-  gQso.CallChanged = false;
+  CallChangeSeen();
   const int entry = MorseEntry(static_cast<unsigned char>(x));
   if (entry < 1 || entry > kMorseEntries) return;
   const std::string pattern = Keyer().MorseTable[static_cast<std::size_t>(entry)];
