@@ -200,7 +200,5 @@ void ShowCallHistory() {
 void ResetWorkedData() {
   ClearScores();
   ForgetLoggedStations();
-  gShell.LastHourText = "00";
-  gShell.ClockHourSeen = 0;
-  gShell.ScreenRefresh = true;
+  RedrawFromHourZero();
 }

@@ -476,13 +476,13 @@ void EnterTime() {
     // The hour falling from the afternoon to the morning: a new day, on
     // which every station may be worked again.
     if (gShell.LastHourText > "12" && gQso.HourText < "12") ClearWorkedMarks();
-    gShell.ClockHourSeen = gQso.HourValue;
+    SetClockHourSeen(gQso.HourValue);
     StartBandChangeHour();
     ShowBandChanges();
   }
-  gShell.LastHourText = gQso.HourText;
-  gShell.ClockMinuteSeen = gQso.MinuteValue;
-  if (gShell.LogRequest != kOpenLogEditor) gShell.LastMinuteText = gQso.MinuteText;
+  SetLastHour(gQso.HourText);
+  SetClockMinuteSeen(gQso.MinuteValue);
+  if (gShell.LogRequest != kOpenLogEditor) SetLastMinute(gQso.MinuteText);
   // A call typed before the time was changed: a new day or a band stepped
   // in the time entry may have ended its dupe.
   if (!gQso.CallField.empty()) ShowPartialMatches();

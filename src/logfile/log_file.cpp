@@ -156,12 +156,6 @@ std::vector<std::string_view> LogLines(std::string_view text) {
   return lines;
 }
 
-// 0..99 for two digits, none otherwise.
-std::optional<int> TimeValue(std::string_view text) {
-  if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return std::nullopt;
-  return (text[0] - '0') * 10 + (text[1] - '0');
-}
-
 // The serial digits of a sent exchange: the text before its first letter,
 // given three digits when the letter stood at position 1 to 3 (noDigits is
 // the text used when it stood first). Of that text only the leading digits
@@ -339,7 +333,7 @@ void StartLog() {
     TextScreen& s = Screen();
     s.Write(" Reading log:      QSOs");
     SelectWindow(31, row, 35, row + 1);
-    gShell.LastSentExchange = st.sentExchange;
+    SetLastSentExchange(st.sentExchange);
     gQso.CallField.clear();
     gQso.ExchangeField.clear();
     for (std::string_view line : LogLines(oldText)) {
@@ -353,19 +347,16 @@ void StartLog() {
 
     if (!gQso.CallField.empty()) {
       // The last contact read: its call, time and serial number go on.
-      gShell.LastCall = gQso.CallField.substr(0, gQso.CallField.find(' '));
-      gShell.LastHourText = gQso.HourText;
-      gShell.LastMinuteText = gQso.MinuteText;
-      gShell.ClockHourSeen = TimeValue(gQso.HourText);
-      gShell.ClockMinuteSeen = TimeValue(gQso.MinuteText);
+      SetLastCall(gQso.CallField.substr(0, gQso.CallField.find(' ')));
+      TakeLastContactTime(gQso.HourText, gQso.MinuteText);
       if (!st.sentExchange.empty()) {
         // A number typed in the setup wins over the log.
         if (setup.sentEdited) st.sentExchange = rememberedSent;
         const std::string digits = SerialDigits(st.sentExchange, "001");
         st.serialNumber = SerialValue(digits);
         Assign(st.sentExchange, digits + st.locator, 8);
-        gShell.LastSentExchange = st.sentExchange;
-        gShell.LastCall = gQso.CallField;
+        SetLastSentExchange(st.sentExchange);
+        SetLastCall(gQso.CallField);
         if (!setup.sentEdited) StepSerial(+1, false);
       } else {
         st.sentExchange = gShell.LastSentExchange;
@@ -436,14 +427,11 @@ bool RewriteLog() {
 
   if (gQso.QsoCount > 0) {
     const std::string last = PadRight(QsoRecordAt(gQso.QsoCount), kQsoRecordLength);
-    gShell.LastHourText = std::string(RecordColumn(last, kHour));
-    gShell.LastMinuteText = std::string(RecordColumn(last, kMinute));
-    gShell.ClockHourSeen = TimeValue(gShell.LastHourText);
-    gShell.ClockMinuteSeen = TimeValue(gShell.LastMinuteText);
-    gShell.LastSentExchange = std::string(RecordColumn(last, kSentExchange));
+    TakeLastContactTime(std::string(RecordColumn(last, kHour)), std::string(RecordColumn(last, kMinute)));
+    SetLastSentExchange(std::string(RecordColumn(last, kSentExchange)));
     const std::string_view call = RecordColumn(last, kCall);
     const std::size_t blank = call.find(' ');
-    gShell.LastCall = std::string(blank == std::string_view::npos ? call : call.substr(0, blank + 1));
+    SetLastCall(std::string(blank == std::string_view::npos ? call : call.substr(0, blank + 1)));
     const int band = RecordBand(last);
     if (st.band != band) {
       st.band = static_cast<std::int8_t>(band);
@@ -454,11 +442,7 @@ bool RewriteLog() {
     st.serialNumber = SerialValue(digits);
     StepSerial(+1, true);
   } else {
-    gShell.LastHourText = "00";
-    gShell.LastMinuteText = "00";
-    gShell.ClockHourSeen = gShell.ClockMinuteSeen = gShell.ClockSecondSeen = std::nullopt;
-    gShell.LastCall.clear();
-    gShell.LastSentExchange = "001";
+    ForgetLastContact();
     st.serialNumber = 1;
     StepSerial(0, true);
   }

@@ -40,7 +40,7 @@ void CountBandChange(RegisterForm form, int band, const QsoLineValues& q, Rewrit
     case RegisterForm::kRewrite: {
       if (q.hour != gShell.LastHourText) {
         count = -1;
-        gShell.LastHourText = q.hour;
+        SetLastHour(q.hour);
       }
       const int previous = rewrite ? rewrite->previousBand : 7;
       if (band != previous || count == -1) {
@@ -124,7 +124,7 @@ bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
       // which every station may be worked again.
       if (gQso.HourText < "12" && gShell.LastHourText > "12") ClearWorkedMarks();
       gLogFile.BandChangeCount = 0;
-      gShell.LastHourText = gQso.HourText;
+      SetLastHour(gQso.HourText);
     }
   }
   q.hour = gQso.HourText;

@@ -1,9 +1,21 @@
 #include "shell/shell_data.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/text_util.h"
+
+namespace {
+
+// 0..99 for two digits, none otherwise.
+std::optional<int> TimeValue(std::string_view text) {
+  if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return std::nullopt;
+  return (text[0] - '0') * 10 + (text[1] - '0');
+}
+
+}  // namespace
 
 ShellData gShell;
 void ResetShellData() { gShell = ShellData{}; }
@@ -31,3 +43,32 @@ void CountContactInRate() {
 }
 
 void SetSimSpeedStep(int step) { gShell.Pass.SimSpeedStep = step; }
+
+void SetLastCall(const std::string& call) { gShell.LastCall = call; }
+void SetLastHour(const std::string& hour) { gShell.LastHourText = hour; }
+void SetLastMinute(const std::string& minute) { gShell.LastMinuteText = minute; }
+void SetLastSentExchange(const std::string& sent) { gShell.LastSentExchange = sent; }
+
+void TakeLastContactTime(const std::string& hour, const std::string& minute) {
+  gShell.LastHourText = hour;
+  gShell.LastMinuteText = minute;
+  gShell.ClockHourSeen = TimeValue(hour);
+  gShell.ClockMinuteSeen = TimeValue(minute);
+}
+
+void ForgetLastContact() {
+  gShell.LastHourText = "00";
+  gShell.LastMinuteText = "00";
+  gShell.ClockHourSeen = gShell.ClockMinuteSeen = gShell.ClockSecondSeen = std::nullopt;
+  gShell.LastCall.clear();
+  gShell.LastSentExchange = "001";
+}
+
+void SetClockHourSeen(int hour) { gShell.ClockHourSeen = hour; }
+void SetClockMinuteSeen(int minute) { gShell.ClockMinuteSeen = minute; }
+
+void RedrawFromHourZero() {
+  gShell.LastHourText = "00";
+  gShell.ClockHourSeen = 0;
+  gShell.ScreenRefresh = true;
+}

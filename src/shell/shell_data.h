@@ -95,3 +95,22 @@ void SetTodayDate(const std::string& date);
 void CountContactInRate();
 // The speed step the simulated station sends at.
 void SetSimSpeedStep(int step);
+// The last contact's call, hour, minute and sent exchange, which the next
+// contact goes on from (the log's read-back, the time editor, the
+// registration).
+void SetLastCall(const std::string& call);
+void SetLastHour(const std::string& hour);
+void SetLastMinute(const std::string& minute);
+void SetLastSentExchange(const std::string& sent);
+// The last contact read back from the log: its hour and minute, which the
+// clock also counts as seen (none for a text that is not two digits).
+void TakeLastContactTime(const std::string& hour, const std::string& minute);
+// A log without contacts: no last contact (time 00:00, exchange 001), and
+// the clock has seen no time, so its first tick draws it.
+void ForgetLastContact();
+// The hour and the minute the clock counts as seen, set by the time editor.
+void SetClockHourSeen(int hour);
+void SetClockMinuteSeen(int minute);
+// The whole log is scored again: the last hour is 00, the clock's hour
+// seen 0, and the whole screen is drawn again at the next tick.
+void RedrawFromHourZero();
