@@ -171,7 +171,7 @@ void EditSpeed() {
     int v = std::stoi(text);
     if (v % 2 == 1) --v;
     v = std::clamp(v, 6, 54);
-    if (const int k = StepOfLabel(std::to_string(v))) Settings().speedIndex = static_cast<std::uint8_t>(k);
+    if (const int k = StepOfLabel(std::to_string(v))) SetSpeedStep(k);
   }
   StepSpeed(kSpeedShow);
   ReturnToEntryField();
@@ -247,7 +247,7 @@ void EditPttDelay() {
     }
   }
 
-  Settings().pttDelayMs = static_cast<std::uint16_t>(accepted);
+  SetPttDelay(accepted);
   ScaleTimings();
   ClearStatusLine(60);
   ReturnToEntryField();

@@ -560,6 +560,6 @@ void EditSerial() {
     }
     if (finish && !w.empty()) break;
   }
-  Settings().serialNumber = static_cast<std::uint16_t>(SerialOfWorkText(w));
+  SetSerialNumber(SerialOfWorkText(w));
   StepSerial(0, true);
 }

@@ -69,7 +69,7 @@ std::string ModeNotice() {
 // The band follows the rig as Alt+V and Alt+B step it: sector map, score
 // row, band label, and the dupe display for the call being typed.
 void FollowBand(int band) {
-  Settings().band = static_cast<std::int8_t>(band);
+  SetBand(band);
   ShowBand();
   ShowPartialMatches();
 }

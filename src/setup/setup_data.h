@@ -132,3 +132,13 @@ void ResetSetupData();
 inline ContestSettings& Settings() { return gSetup.settings; }
 inline bool LiveMode() { return Settings().operatingMode == kOperating || Settings().operatingMode == kTraining; }
 inline bool CwMode() { return Settings().emissionMode == kCw; }
+
+// What the other rooms change of the settings.
+// The band of the run (1..7), as the rig's band follows it.
+void SetBand(int band);
+// The keyer's speed step (1..25) and its PTT lead (ms), as the keyer's
+// editors take them.
+void SetSpeedStep(int step);
+void SetPttDelay(int ms);
+// The serial number the next contact is sent.
+void SetSerialNumber(int number);

@@ -101,7 +101,7 @@ void DrawMainScreen() {
           std::string(ModeLabel[static_cast<std::size_t>(mode)]) + "   :  :");
 
   // The first pass of the main loop raises the number again.
-  if (Settings().serialNumber > 0) --Settings().serialNumber;
+  if (Settings().serialNumber > 0) SetSerialNumber(Settings().serialNumber - 1);
   // The rig's frequency, and its band from the start.
   RigTick();
   ShowRigStatus(true);
