@@ -16,6 +16,7 @@
 
 #include "log/qso_data.h"
 #include "logfile/log_file.h"
+#include "logfile/log_rewrite.h"
 #include "logfile/log_test_support.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/real/files.h"

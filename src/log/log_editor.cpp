@@ -7,6 +7,7 @@
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "logfile/log_file.h"
+#include "logfile/log_rewrite.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"

@@ -1,6 +1,7 @@
-// The log file on disk: its names, the append of every contact, the
+// The log file on disk: its names and the append of every contact (the
 // start-up read-back that moves the existing log to the backup and writes
-// it out again, and the rewrite from memory after an edit.
+// it out again, and the rewrite from memory after an edit, are
+// logfile/log_rewrite).
 //
 // A complete log carries the log's name at every moment: the backup is
 // written in full under a temporary name, synced and renamed before anything
@@ -11,6 +12,8 @@
 
 #include <string>
 #include <string_view>
+
+struct QsoLineValues;
 
 // base + ".CBR", the log; base + ".LOG", an older log accepted at start-up;
 // base + ".BAK", the previous version of the log.
@@ -34,19 +37,21 @@ void WriteLog(std::string_view text);
 void CloseLog();
 bool LogIsOpen();
 
-// Start-up, once, after the setup: the existing log (when the check found
-// one) becomes the backup and is read back contact by contact into memory
-// and into a fresh log with a new header; the last contact's serial number,
-// time and call are restored. Progress is shown on the setup's form row.
-void StartLog();
+// For the read-back and the rewrite (logfile/log_rewrite), which write a
+// new log beside the old one and put it in its place.
 
-// False, after telling the operator, when the log file holds contacts that
-// memory does not (beyond the 4000 records or the heap): a rewrite from
-// memory would drop them. The editing paths ask before changing QsoLog.
-bool LogEditAllowed();
-// Writes the log afresh from QsoLog after an edit: the current log becomes
-// the backup, every record is registered again in order (marks, points,
-// bonuses and band statistics recomputed), and the last contact's time,
-// call and serial number are restored. False, with the log untouched, when
-// LogEditAllowed refuses.
-bool RewriteLog();
+// Whether two names are those of one file (the folder's names are not told
+// apart by case).
+bool SameFileName(std::string_view a, std::string_view b);
+// Said after every failure while a replacement is being prepared: the log
+// under its own name has not been touched.
+std::string UnchangedNote(std::string_view logName);
+// Opens a new log for logName under a temporary name and writes the header.
+void OpenNewLog(const std::string& logName);
+// Closes the new log (flushed and synced) and puts it in place of the log.
+void PutNewLogInPlace();
+// The backup written afresh with the content, so that it is always either
+// the old backup or the complete new one.
+void WriteBackup(const std::string& backup, std::string_view content, const std::string& logName);
+// The QSO values of a record, by its columns.
+QsoLineValues RecordValues(const std::string& record);

@@ -10,7 +10,7 @@
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
-#include "training/training_report.h"
+#include "training/training_state.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "keyer/voice_keyer.h"
 #include "log/rig_control.h"
 #include "logfile/log_file.h"
+#include "logfile/log_rewrite.h"
 #include "logfile/mistakes_list.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"

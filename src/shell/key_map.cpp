@@ -6,8 +6,8 @@
 #include "keyer/auto_cq.h"
 #include "keyer/help_screen.h"
 #include "keyer/keyboard_sender.h"
-#include "keyer/keyer_state.h"
 #include "keyer/keyer_panels.h"
+#include "keyer/keyer_state.h"
 #include "keyer/messages.h"
 #include "keyer/operating_styles.h"
 #include "keyer/typing_ahead.h"
@@ -26,6 +26,7 @@
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
+#include "training/sim_reply.h"
 #include "training/simulator.h"
 #include "training/trainer_settings.h"
 

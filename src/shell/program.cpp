@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "keyer/keyer_state.h"
 #include "keyer/keyer_panels.h"
+#include "keyer/keyer_state.h"
 #include "keyer/messages.h"
 #include "keyer/morse_engine.h"
 #include "keyer/operating_styles.h"
@@ -34,6 +34,7 @@
 #include "stations/station_file.h"
 #include "stations/station_list.h"
 #include "stations/stations_state.h"
+#include "training/sim_reply.h"
 #include "training/simulator.h"
 #include "training/training_state.h"
 

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "keyer/keyer_state.h"
+#include "keyer/morse_engine.h"
 #include "platform/text_util.h"
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 #include "stations/call_area_tables.h"
 #include "stations/station_list.h"
-#include "training/pile_up.h"
-#include "training/trainer_settings.h"
+#include "training/station_keying.h"
 #include "training/training_data.h"
 
 namespace {
@@ -123,3 +124,26 @@ void StopQrm() {
   Sys().speaker->StopVoice(kQrmVoice);
   gTraining.NextQrmAt = 0;
 }
+
+bool BandTrainerOn() {
+  const TrainerSettings& s = gTraining.Trainer;
+  return s.callers > 1 || s.noise > 0 || s.qsb || s.qrm || s.lids;
+}
+
+StationVoice StationSound(const SimStationRecord& st, int step, std::string_view text, MonoNs delay) {
+  StationVoice v;
+  v.hz = st.toneHz;
+  v.level = st.level;
+  v.fadeDepth = st.fadeDepth;
+  v.fadePeriod = st.fadePeriod;
+  v.fadeOrigin = st.fadeOrigin;
+  v.text = std::string(text);
+  v.keyDowns = StationKeying(text, static_cast<MonoNs>(DotUnits(step)) * kNsPerMs, st.keying);
+  for (auto& [down, up] : v.keyDowns) {
+    down += delay;
+    up += delay;
+  }
+  return v;
+}
+
+double StationLevel() { return 0.12 * std::pow(10.0, -Draw(13) / 20.0); }

@@ -17,7 +17,6 @@
 #include "training/band_conditions.h"
 #include "training/operators.h"
 #include "training/simulator.h"
-#include "training/station_keying.h"
 #include "training/training_data.h"
 
 namespace {
@@ -364,24 +363,6 @@ bool CallMatches(std::string_view sent, std::string_view call) {
   }
   return row[call.size()] <= allowed;
 }
-
-StationVoice StationSound(const SimStationRecord& st, int step, std::string_view text, MonoNs delay) {
-  StationVoice v;
-  v.hz = st.toneHz;
-  v.level = st.level;
-  v.fadeDepth = st.fadeDepth;
-  v.fadePeriod = st.fadePeriod;
-  v.fadeOrigin = st.fadeOrigin;
-  v.text = std::string(text);
-  v.keyDowns = StationKeying(text, static_cast<MonoNs>(DotUnits(step)) * kNsPerMs, st.keying);
-  for (auto& [down, up] : v.keyDowns) {
-    down += delay;
-    up += delay;
-  }
-  return v;
-}
-
-double StationLevel() { return 0.12 * std::pow(10.0, -Draw(13) / 20.0); }
 
 void BandReply() {
   // A message sent since the trainer last listened.

@@ -27,11 +27,3 @@ void BandReply();
 // ("3AB"), or the call copied with one wrong character (two in a call of six
 // or more).
 bool CallMatches(std::string_view sent, std::string_view call);
-
-// The sound of a station sending text at speed step `step`, starting `delay`
-// after the voice's start.
-StationVoice StationSound(const SimStationRecord& station, int step, std::string_view text, MonoNs delay);
-// A signal level as stations come in: 0.03 to 0.12 of full scale (below the
-// sidetone's 0.3, so that a whole pile-up with the interference and the
-// noise stays under full scale), strong ones as likely as weak ones in dB.
-double StationLevel();

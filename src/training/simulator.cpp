@@ -6,11 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "keyer/keyer_state.h"
 #include "keyer/keyer_panels.h"
+#include "keyer/keyer_state.h"
 #include "keyer/morse_engine.h"
 #include "keyer/operating_styles.h"
-#include "keyer/typing_ahead.h"
 #include "log/dupe_check.h"
 #include "log/entry_line.h"
 #include "log/qso_data.h"
@@ -22,7 +21,6 @@
 #include "stations/call_area_tables.h"
 #include "stations/station_list.h"
 #include "training/operators.h"
-#include "training/pile_up.h"
 #include "training/trainer_settings.h"
 #include "training/training_data.h"
 
@@ -175,12 +173,8 @@ void FillSimStation(SimStationRecord& sim, const std::string& call) {
   sim.speedStep = std::max(1, Settings().simSpeedIndex - Draw(11));
 }
 
-void SimReply() {
+void SingleStationReply() {
   // Only a transmission in CW wants an answer.
-  if (BandTrainerOn()) {
-    BandReply();
-    return;
-  }
   const int asked = Keyer().CwState;
   if (!CwMode() || (asked != kCwCqCalled && asked != kCwReportSent && asked != kCwStationCalled &&
                     asked != kCwClosingSent))

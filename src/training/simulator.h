@@ -9,10 +9,11 @@
 #include "keyer/keyer_state.h"
 #include "training/sim_station.h"
 
-// What the station answers to what the operator just did (CwState 1, 3, 5
-// or 7), played at once; moves CwState on. A station is created when there
-// is none.
-void SimReply();
+// The single station's answer to what the operator just did (CwState 1, 3,
+// 5 or 7), played at once; moves CwState on. A station is created when there
+// is none. SimReply (training/sim_reply) gives it when the trainer's band is
+// off.
+void SingleStationReply();
 // A new station: the call typed in the call field (3 characters or more) or
 // a random one from the stations list, its serial number, locator, cut
 // letter for zero, pitch and speed. No station when there is no call to

@@ -51,11 +51,6 @@ std::string OnOff(bool on) { return on ? "on" : "off"; }
 
 }  // namespace
 
-bool BandTrainerOn() {
-  const TrainerSettings& s = Trainer();
-  return s.callers > 1 || s.noise > 0 || s.qsb || s.qrm || s.lids;
-}
-
 void ReadTrainerSettings() {
   // A setup gone through again starts from the single station.
   Trainer() = TrainerSettings{};

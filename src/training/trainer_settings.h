@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <string>
 
-// Any setting away from the single clean station's: stations, noise and
-// interference then sound as voices of their own on the band.
-bool BandTrainerOn();
-
 // The setup step after the operating mode: in TRAINING with a Trainer.ini,
 // the settings are taken from it and shown on the form's row "Trainer :",
 // with a notice for a line it ignored (as for Ports.ini).

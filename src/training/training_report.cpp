@@ -108,13 +108,6 @@ void ShowSummary(const RunFigures& f) {
 
 }  // namespace
 
-void NoteTrainingContact(bool callWrong, bool exchangeWrong) {
-  TrainingData& t = gTraining;
-  t.ContactTimes.push_back(Sys().clock->Now());
-  if (callWrong) ++t.CallMistakes;
-  if (exchangeWrong) ++t.ExchangeMistakes;
-}
-
 std::string TrainingRunLine() {
   const TrainingData& t = gTraining;
   const RunFigures f = Figures();

@@ -10,11 +10,6 @@
 
 #include <string>
 
-// A contact logged live in TRAINING; whether its call and its exchange
-// were copied wrong (an exchange the station never confirmed counts as
-// wrong).
-void NoteTrainingContact(bool callWrong, bool exchangeWrong);
-
 // The run's line as the mistakes list gets it:
 // "RUN 2026-12-22 12:00 UTC, 45 min: 37 QSOs, 49/h, best 10 min 72/h; call
 // mistakes 3 (8%), exchange mistakes 5 (14%); CALLERS=3 NOISE=5 QSB=1 QRM=0

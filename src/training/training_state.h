@@ -55,3 +55,8 @@ struct TrainingData {
 
 const TrainingData& Training();
 void ResetTrainingData();
+
+// A contact logged live in TRAINING; whether its call and its exchange
+// were copied wrong (an exchange the station never confirmed counts as
+// wrong).
+void NoteTrainingContact(bool callWrong, bool exchangeWrong);

@@ -23,6 +23,7 @@
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "logfile/log_file.h"
+#include "logfile/log_rewrite.h"
 #include "logfile/log_test_support.h"
 #include "logfile/qso_line.h"
 #include "logfile/qso_registration.h"

@@ -9,6 +9,7 @@
 
 #include "log/qso_log.h"
 #include "logfile/cabrillo_header.h"
+#include "logfile/log_rewrite.h"
 #include "logfile/log_test_support.h"
 #include "logfile/logfile_data.h"
 #include "logfile/qso_line.h"

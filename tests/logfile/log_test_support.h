@@ -10,6 +10,7 @@
 #include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "logfile/log_file.h"
+#include "logfile/log_rewrite.h"
 #include "logfile/qso_registration.h"
 #include "platform/text_util.h"
 #include "scoring/locator.h"

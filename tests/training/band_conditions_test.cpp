@@ -21,6 +21,7 @@
 #include "support/tone_decode.h"
 #include "training/operators.h"
 #include "training/pile_up.h"
+#include "training/sim_reply.h"
 #include "training/simulator.h"
 #include "training/station_keying.h"
 #include "training/training_data.h"

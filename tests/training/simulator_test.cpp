@@ -33,6 +33,7 @@
 #include "support/live_station.h"
 #include "support/scenario.h"
 #include "support/tone_decode.h"
+#include "training/sim_reply.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "shell/shell_data.h"
 #include "support/live_station.h"
 #include "support/scenario.h"
+#include "training/band_conditions.h"
 #include "training/trainer_ini.h"
 #include "training/training_data.h"
 
