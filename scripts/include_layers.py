@@ -19,12 +19,15 @@ another when either of its files does. The layers, from the bottom:
   main       src/main.cpp
 
 A module may include modules of its own layer and of the layers below it:
-an include that crosses a layer upwards fails in every layer. Every layer
-but the program rooms' holds no circle either; the circles still there among
-the program rooms are listed as what is left to do (with --strict they fail
-too).
+an include that crosses a layer upwards fails in every layer. No layer holds
+a circle of modules that include each other. With --strict a circle among
+the program rooms fails as well (the ctest runs it so); without it such a
+circle is only listed, as what is left to do, which helps while one is
+being broken. The program rooms include each other in one order, drawn in
+docs/architecture.md; --order prints their modules by height, each above
+every module it includes.
 
-Usage: include_layers.py [--strict] [--quiet] [SRC_DIR]
+Usage: include_layers.py [--strict] [--quiet] [--order] [SRC_DIR]
 Exit status 0 when the layers hold, 1 otherwise.
 """
 
@@ -65,7 +68,7 @@ PURE_MODULES = {
 TOOLKIT_MODULES = {"shell/text_toolkit"}
 PROGRAM_ROOMS = {"log", "logfile", "scoring", "setup", "keyer", "training", "stations"}
 LAYERS = ["platform", "pure", "toolkit", "program", "shell", "main"]
-# The layers whose includes and circles already hold and are kept so.
+# The layers held to no circle without --strict (with it, every layer).
 HELD = {"platform", "pure", "toolkit", "shell", "main"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -142,9 +145,35 @@ def circles(graph):
     return sorted(found)
 
 
+def heights(graph, layer):
+    """The modules of a layer by height: 0 for one that includes no other of
+    the layer, else one more than the highest it includes (a circle counts
+    none of its own includes)."""
+    height = {}
+
+    def visit(m, path):
+        if m in height:
+            return height[m]
+        below = [o for o in graph[m] if o in graph and layer_of(o) == layer and o not in path]
+        height[m] = 1 + max((visit(o, path | {m}) for o in below), default=-1)
+        return height[m]
+
+    for m in sorted(graph):
+        if layer_of(m) == layer:
+            visit(m, frozenset())
+    return height
+
+
 def main(argv):
     strict = "--strict" in argv
     quiet = "--quiet" in argv
+    if "--order" in argv:
+        args = [a for a in argv if not a.startswith("--")]
+        src = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+        height = heights(read_graph(src), "program")
+        for h in sorted(set(height.values()), reverse=True):
+            print(f"{h:3}  " + " ".join(sorted(m for m in height if height[m] == h)))
+        return 0
     args = [a for a in argv if not a.startswith("--")]
     src = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
     graph = read_graph(src)
