@@ -7,3 +7,25 @@ void SetContactPoints(const std::string& points) { gQso.PointsText = points; }
 void SetContactNewField(const std::string& field) { gQso.NewFieldText = field; }
 void DropPendingKey() { gQso.PendingKey = 0; }
 void CallChangeSeen() { gQso.CallChanged = false; }
+void SetKeyBeingHandled(std::uint8_t code) { gQso.LastKey = code; }
+void ClearStopRequest() { gQso.StopFlag = false; }
+
+void TakeClockTime(int hour, int minute, int second) {
+  gQso.HourValue = hour;
+  gQso.MinuteValue = minute;
+  gQso.SecondValue = second;
+}
+
+void SetEntryHour(const std::string& hour) { gQso.HourText = hour; }
+void SetEntryMinute(const std::string& minute) { gQso.MinuteText = minute; }
+void SetEntrySecond(const std::string& second) { gQso.SecondText = second; }
+void SetQsoCapacity(std::uint16_t contacts) { gQso.QsoCapacity = contacts; }
+
+void ClearEntryLine(bool clearMinute) {
+  gQso.CallField.clear();
+  gQso.ExchangeField.clear();
+  if (clearMinute) gQso.MinuteText.clear();
+  gQso.ActiveField = kCallEntryField;
+  gQso.CursorPos = 1;
+  gQso.CallEdited = true;
+}

@@ -73,3 +73,19 @@ void SetContactNewField(const std::string& field);
 void DropPendingKey();
 // The partial-call display has followed the changed callsign.
 void CallChangeSeen();
+// The key being handled (upper-cased; 0 for an extended key).
+void SetKeyBeingHandled(std::uint8_t code);
+// A new key was read: the sending may go on (Esc's stop is over).
+void ClearStopRequest();
+// The clock's time in the entry line: the numbers at every tick, the texts
+// as each changes.
+void TakeClockTime(int hour, int minute, int second);
+void SetEntryHour(const std::string& hour);
+void SetEntryMinute(const std::string& minute);
+void SetEntrySecond(const std::string& second);
+// How many contacts the in-memory log holds (from the free memory).
+void SetQsoCapacity(std::uint16_t contacts);
+// The entry line after a contact was logged or cleared: empty fields, the
+// cursor at the start of the call, the minute emptied too where asked
+// (WRITELOG, where each contact's time is typed).
+void ClearEntryLine(bool clearMinute);

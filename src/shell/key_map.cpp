@@ -40,7 +40,7 @@ void RunKeyTable(std::uint8_t code) {
   if (void (*handler)() = gQso.KeyTable[code]) handler();
   if (gQso.CallChanged) {
     ShowPartialMatches();
-    gQso.CallChanged = false;
+    CallChangeSeen();
   }
 }
 
@@ -299,7 +299,7 @@ namespace {
 // One key of the entry line through the key map; in training the station
 // answers a closing at once.
 void Dispatch(bool extended, std::uint8_t code) {
-  gQso.LastKey = extended ? 0 : code;
+  SetKeyBeingHandled(extended ? 0 : code);
   if (const KeyBinding* b = FindKeyBinding(extended, code)) b->action(code);
   // Not while a key pressed during that waits: it comes first.
   if (Settings().operatingMode == kTraining && Keyer().CwState == 7 && Keyer().WaitingKeys.empty()) SimReply();
@@ -313,8 +313,8 @@ bool ReplayHeldKey() {
   bool extended = false;
   std::uint8_t held = 0;
   if (!TakeHeldKey(extended, held)) return false;
-  gQso.CallChanged = false;
-  gQso.LastKey = extended ? 0 : held;
+  CallChangeSeen();
+  SetKeyBeingHandled(extended ? 0 : held);
   if (const KeyBinding* b = FindKeyBinding(extended, held)) b->action(held);
   ReturnToEntryField();
   return true;
@@ -328,7 +328,7 @@ bool CarryOutWaitingKey() {
   std::uint8_t code = 0;
   if (!TakeWaitingKey(extended, code)) return false;
   EndAutoCq();
-  gQso.StopFlag = false;
+  ClearStopRequest();
   Dispatch(extended, code);
   return true;
 }
@@ -338,7 +338,7 @@ bool CarryOutWaitingKey() {
 void HandleKey() {
   if (ReplayHeldKey()) return;
   if (LiveMode()) {
-    gQso.CallChanged = false;
+    CallChangeSeen();
     ProcessPendingSends();
     if (gShell.LoopRequest != kKeepReadingKeys) return;
     // A queued close that logged nothing (cut off with Esc, or replaced)
@@ -349,11 +349,11 @@ void HandleKey() {
   // Requests are carried out only where messages are sent (CW, live); a
   // request left elsewhere (by "=" in phone or WRITELOG) is dropped, so
   // that it can neither block the key read nor fire later.
-  if (!(CwMode() && LiveMode())) gQso.PendingKey = 0;
+  if (!(CwMode() && LiveMode())) DropPendingKey();
   if (LiveMode()) {
     WaitForKeyWithClock();
     EndAutoCq();
-    gQso.StopFlag = false;
+    ClearStopRequest();
   } else {
     ReturnToEntryField();
   }

@@ -109,9 +109,7 @@ void DrawMainScreen() {
 
 void ClockTick() {
   const TimeOfDay t = Sys().clock->Time();
-  gQso.HourValue = t.hour;
-  gQso.MinuteValue = t.minute;
-  gQso.SecondValue = t.second;
+  TakeClockTime(t.hour, t.minute, t.second);
 
   if (t.hour != gShell.ClockHourSeen || gShell.ScreenRefresh) {
     if (t.hour != gShell.ClockHourSeen) {
@@ -130,14 +128,14 @@ void ClockTick() {
       StartBandChangeHour();
       ShowBandChanges();
     }
-    gQso.HourText = TwoDigits(t.hour);
+    SetEntryHour(TwoDigits(t.hour));
     SetColours(gShell.TextColour, gShell.PanelColour);
     WriteInWindow(11, 21, 13, 21, gQso.HourText);
   }
 
   if (t.minute != gShell.ClockMinuteSeen || gShell.ScreenRefresh) {
     gShell.ClockMinuteSeen = t.minute;
-    gQso.MinuteText = TwoDigits(t.minute);
+    SetEntryMinute(TwoDigits(t.minute));
     gShell.MinuteSlot = t.minute % 10 + 1;
     gShell.TenMinuteSlot = t.minute / 10 + 1;
     DrawRateGraph();
@@ -148,7 +146,7 @@ void ClockTick() {
 
   if (t.second != gShell.ClockSecondSeen) {
     gShell.ClockSecondSeen = t.second;
-    gQso.SecondText = TwoDigits(t.second);
+    SetEntrySecond(TwoDigits(t.second));
     SetColours(gShell.TextColour, gShell.PanelColour);
     WriteInWindow(17, 21, 19, 21, gQso.SecondText);
   }

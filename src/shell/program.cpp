@@ -89,7 +89,7 @@ void CheckFreeMemory() {
     RestoreScreen();
     ExitProgram(0);
   }
-  gQso.QsoCapacity = static_cast<std::uint16_t>(m / 80 > 0xFFFF ? 0xFFFF : m / 80);
+  SetQsoCapacity(static_cast<std::uint16_t>(m / 80 > 0xFFFF ? 0xFFFF : m / 80));
   s.WriteLn(" " + std::to_string(m / 1000) + " kB of free memory");
   s.WriteLn("for more than " + std::to_string(gQso.QsoCapacity / 100 * 100) + " QSOs!");
   s.WriteLn("          OK ?");
@@ -135,15 +135,10 @@ void PrepareEntry() {
   }
   gShell.LogRequest = kLogAsItWas;
   if (r == kClearEntry || r == kLogEntryContact) {
-    gQso.CallField.clear();
-    gQso.ExchangeField.clear();
+    ClearEntryLine(Settings().operatingMode == kWritelog);
     gShell.Pass.SimStation.call.clear();
     // A "+" that logged brings the next caller, as a CQ would.
     ContactLogged();
-    if (Settings().operatingMode == kWritelog) gQso.MinuteText.clear();
-    gQso.ActiveField = kCallEntryField;
-    gQso.CursorPos = 1;
-    gQso.CallEdited = true;
     OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
     OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
   }
@@ -175,7 +170,7 @@ void RunProgram() {
   FormDate();
   if (Settings().operatingMode == kWritelog) {
     EditDate(true);
-    gQso.SecondText = "00";
+    SetEntrySecond("00");
   }
   gShell.LoopRequest = kLogEntryContact;
   gShell.MinuteCounts.fill(0);
