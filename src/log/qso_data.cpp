@@ -29,3 +29,5 @@ void ClearEntryLine(bool clearMinute) {
   gQso.CursorPos = 1;
   gQso.CallEdited = true;
 }
+void SetEntryCall(const std::string& call) { gQso.CallField = call; }
+void SetEntryExchange(const std::string& exchange) { gQso.ExchangeField = exchange; }

@@ -83,6 +83,10 @@ void TakeClockTime(int hour, int minute, int second);
 void SetEntryHour(const std::string& hour);
 void SetEntryMinute(const std::string& minute);
 void SetEntrySecond(const std::string& second);
+// The call and the exchange in the entry line, as the log's read-back and
+// the registration set them.
+void SetEntryCall(const std::string& call);
+void SetEntryExchange(const std::string& exchange);
 // How many contacts the in-memory log holds (from the free memory).
 void SetQsoCapacity(std::uint16_t contacts);
 // The entry line after a contact was logged or cleared: empty fields, the

@@ -19,7 +19,7 @@ int RecordBand(const std::string& record) {
   return 7;
 }
 
-std::string& QsoRecordAt(int i) { return gQso.QsoLog[static_cast<std::size_t>(i - 1)]; }
+const std::string& QsoRecordAt(int i) { return gQso.QsoLog[static_cast<std::size_t>(i - 1)]; }
 
 namespace {
 bool RoomForRecord() {
@@ -80,8 +80,21 @@ void RemoveQso(int i) {
 
 void ReplaceQsoColumns(int i, std::string_view columns11to45) {
   if (i < 1 || i > gQso.QsoCount) return;
-  std::string& r = QsoRecordAt(i);
+  std::string& r = gQso.QsoLog[static_cast<std::size_t>(i - 1)];
   if (r.size() < kQsoRecordLength) r = PadRight(r, kQsoRecordLength);
   const std::string middle = PadRight(columns11to45.substr(0, 35), 35);
   r.replace(10, 35, middle);
+}
+
+void ReplaceQsoScore(int i, std::string_view points, std::string_view field) {
+  std::string& r = gQso.QsoLog[static_cast<std::size_t>(i - 1)];
+  if (r.size() < kQsoRecordLength) r = PadRight(r, kQsoRecordLength);
+  r.replace(kPoints.first - 1, 2, PadRight(Cut(points, 2), 2));
+  r.replace(kNewField.first - 1, 2, PadRight(Cut(field, 2), 2));
+}
+
+void ReleaseQsoLog() {
+  for (std::size_t i = 0; i < gQso.QsoLog.size(); ++i) Heap().Release(kQsoRecordBytes);
+  gQso.QsoLog.clear();
+  gQso.QsoCount = 0;
 }

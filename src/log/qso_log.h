@@ -37,7 +37,7 @@ std::string_view RecordColumn(const std::string& record, QsoColumn column);
 int RecordBand(const std::string& record);
 
 // Record i, 1-based (1 = the oldest).
-std::string& QsoRecordAt(int i);
+const std::string& QsoRecordAt(int i);
 
 // Builds a record from the QSO being registered and appends it: date,
 // band, mode, time, call, sent and received exchange, points and new field.
@@ -55,3 +55,8 @@ void RemoveLastQso();
 void RemoveQso(int i);
 // Overwrites columns 11-45 of record i, keeping the date and columns 46-49.
 void ReplaceQsoColumns(int i, std::string_view columns11to45);
+// Overwrites the points and the new field of record i (columns 46-49, each
+// cut or blank-padded to 2).
+void ReplaceQsoScore(int i, std::string_view points, std::string_view field);
+// Every record leaves the in-memory log, its heap block released.
+void ReleaseQsoLog();

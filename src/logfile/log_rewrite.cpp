@@ -71,12 +71,6 @@ std::uint16_t SerialValue(std::string_view digits) {
   return static_cast<std::uint16_t>(value);
 }
 
-void ReleaseQsoLog() {
-  for (std::size_t i = 0; i < gQso.QsoLog.size(); ++i) Heap().Release(kQsoRecordBytes);
-  gQso.QsoLog.clear();
-  gQso.QsoCount = 0;
-}
-
 // The distance beside the QSO list belongs to the last contact, as after
 // logging it; it goes with the last contact.
 void ShowLastContactDistance() {
@@ -130,8 +124,8 @@ void StartLog() {
     s.Write(" Reading log:      QSOs");
     SelectWindow(31, row, 35, row + 1);
     SetLastSentExchange(st.sentExchange);
-    gQso.CallField.clear();
-    gQso.ExchangeField.clear();
+    SetEntryCall("");
+    SetEntryExchange("");
     for (std::string_view line : LogLines(oldText)) {
       line = line.substr(0, kQsoLineMaxRead);
       if (line.find("QSO:") != std::string_view::npos) {

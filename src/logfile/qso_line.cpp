@@ -131,10 +131,7 @@ std::string FormatQsoLine(RegisterForm form, const QsoLineValues& q, int recordI
   std::string line = QsoLineText(q);
   if (form == RegisterForm::kRewrite) {
     if (recordIndex >= 1 && recordIndex <= gQso.QsoCount) {
-      std::string& r = QsoRecordAt(recordIndex);
-      if (r.size() < kQsoRecordLength) r = PadRight(r, kQsoRecordLength);
-      r.replace(kPoints.first - 1, 2, PadRight(Cut(gQso.PointsText, 2), 2));
-      r.replace(kNewField.first - 1, 2, PadRight(Cut(gQso.NewFieldText, 2), 2));
+      ReplaceQsoScore(recordIndex, gQso.PointsText, gQso.NewFieldText);
     }
   } else {
     const int before = gQso.QsoCount;

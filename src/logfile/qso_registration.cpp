@@ -63,7 +63,7 @@ void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite) 
     q.call = PadRight(Cut(q.call, kCallLength), kCallLength);
     locator = NormaliseExchange(q.rcvd);
   } else {
-    gQso.CallField = PadRight(Cut(gQso.CallField, kCallLength), kCallLength);
+    SetEntryCall(PadRight(Cut(gQso.CallField, kCallLength), kCallLength));
     st.sentExchange = Cut(st.sentExchange + (live ? " " : "  "), kExchangeLength);
     locator = NormaliseExchange(gQso.ExchangeField);
     q.call = gQso.CallField;
@@ -117,8 +117,8 @@ bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
   q.mode = f.mode;
   q.date = f.date;
   if (!f.time.empty()) {
-    gQso.HourText = f.time.substr(0, 2);
-    gQso.MinuteText = f.time.substr(2, 2);
+    SetEntryHour(f.time.substr(0, 2));
+    SetEntryMinute(f.time.substr(2, 2));
     if (gQso.HourText != gShell.LastHourText) {
       // The hour falling from the afternoon to the morning: a new day, on
       // which every station may be worked again.
@@ -131,8 +131,8 @@ bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
   q.minute = gQso.MinuteText;
   st.sentExchange = f.sent;
   if (!f.hasCall) return false;
-  gQso.CallField = f.call;
-  gQso.ExchangeField = f.rcvd;
+  SetEntryCall(f.call);
+  SetEntryExchange(f.rcvd);
   return true;
 }
 
