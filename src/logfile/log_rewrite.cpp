@@ -93,7 +93,7 @@ void DiscardPendingKeys() {
 }  // namespace
 
 void StartLog() {
-  ContestSettings& st = Settings();
+  const ContestSettings& st = Settings();
   const SetupState& setup = gSetup.state;
   // The count window takes the row below as well.
   const int row = std::clamp<int>(setup.formRow, 1, kScreenRows - 1);
@@ -141,15 +141,15 @@ void StartLog() {
       TakeLastContactTime(gQso.HourText, gQso.MinuteText);
       if (!st.sentExchange.empty()) {
         // A number typed in the setup wins over the log.
-        if (setup.sentEdited) st.sentExchange = rememberedSent;
+        if (setup.sentEdited) SetSentExchange(rememberedSent);
         const std::string digits = SerialDigits(st.sentExchange, "001");
-        st.serialNumber = SerialValue(digits);
-        Assign(st.sentExchange, digits + st.locator, 8);
+        SetSerialNumber(SerialValue(digits));
+        SetSentExchange(Cut(digits + st.locator, 8));
         SetLastSentExchange(st.sentExchange);
         SetLastCall(gQso.CallField);
         if (!setup.sentEdited) StepSerial(+1, false);
       } else {
-        st.sentExchange = gShell.LastSentExchange;
+        SetSentExchange(gShell.LastSentExchange);
       }
     }
   }
@@ -180,7 +180,7 @@ bool LogEditAllowed() {
 
 bool RewriteLog() {
   if (!LogEditAllowed()) return false;
-  ContestSettings& st = Settings();
+  const ContestSettings& st = Settings();
   OpenWindow(layout::kQsoListArea, gShell.PanelColour, kWhite);
   WriteAt(14 - 2, 17 - 13, "Rewriting Log:      QSOs");
   SelectWindow(27, 17, 31, 18);
@@ -224,16 +224,16 @@ bool RewriteLog() {
     SetLastCall(std::string(blank == std::string_view::npos ? call : call.substr(0, blank + 1)));
     const int band = RecordBand(last);
     if (st.band != band) {
-      st.band = static_cast<std::int8_t>(band);
+      SetBand(band);
       ShowBand();
     }
     const std::string digits = SerialDigits(gShell.LastSentExchange, "000");
-    st.sentExchange = digits;
-    st.serialNumber = SerialValue(digits);
+    SetSentExchange(digits);
+    SetSerialNumber(SerialValue(digits));
     StepSerial(+1, true);
   } else {
     ForgetLastContact();
-    st.serialNumber = 1;
+    SetSerialNumber(1);
     StepSerial(0, true);
   }
   ShowBandChanges();

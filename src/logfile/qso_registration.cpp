@@ -54,7 +54,7 @@ void CountBandChange(RegisterForm form, int band, const QsoLineValues& q, Rewrit
 }  // namespace
 
 void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite) {
-  ContestSettings& st = Settings();
+  const ContestSettings& st = Settings();
   const bool live = form == RegisterForm::kLive;
   std::string locator;
   if (form == RegisterForm::kRewrite) {
@@ -64,7 +64,7 @@ void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite) 
     locator = NormaliseExchange(q.rcvd);
   } else {
     SetEntryCall(PadRight(Cut(gQso.CallField, kCallLength), kCallLength));
-    st.sentExchange = Cut(st.sentExchange + (live ? " " : "  "), kExchangeLength);
+    SetSentExchange(Cut(st.sentExchange + (live ? " " : "  "), kExchangeLength));
     locator = NormaliseExchange(gQso.ExchangeField);
     q.call = gQso.CallField;
     q.sent = st.sentExchange;
@@ -103,11 +103,11 @@ void CommitQso() {
 }
 
 bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
-  ContestSettings& st = Settings();
+  const ContestSettings& st = Settings();
   const QsoLineFields f = SplitQsoLine(text);
   // The band comes from the frequency's range, and the column is kept as
   // written: an actual frequency ("14025") is that band's, not band 7.
-  st.band = static_cast<std::int8_t>(BandFromFrequencyText(f.frequency));
+  SetBand(BandFromFrequencyText(f.frequency));
   q.band = st.band;
   // A column that is no number at all is no frequency: "00000" as before.
   const std::size_t digit = f.frequency.find_first_not_of(' ');
@@ -129,7 +129,7 @@ bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
   }
   q.hour = gQso.HourText;
   q.minute = gQso.MinuteText;
-  st.sentExchange = f.sent;
+  SetSentExchange(f.sent);
   if (!f.hasCall) return false;
   SetEntryCall(f.call);
   SetEntryExchange(f.rcvd);

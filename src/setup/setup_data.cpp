@@ -7,3 +7,4 @@ void SetBand(int band) { gSetup.settings.band = static_cast<std::int8_t>(band); 
 void SetSpeedStep(int step) { gSetup.settings.speedIndex = static_cast<std::uint8_t>(step); }
 void SetPttDelay(int ms) { gSetup.settings.pttDelayMs = static_cast<std::uint16_t>(ms); }
 void SetSerialNumber(int number) { gSetup.settings.serialNumber = static_cast<std::uint16_t>(number); }
+void SetSentExchange(const std::string& exchange) { gSetup.settings.sentExchange = exchange; }

@@ -140,5 +140,6 @@ void SetBand(int band);
 // editors take them.
 void SetSpeedStep(int step);
 void SetPttDelay(int ms);
-// The serial number the next contact is sent.
+// The serial number the next contact is sent, and the exchange sent.
 void SetSerialNumber(int number);
+void SetSentExchange(const std::string& exchange);
