@@ -57,9 +57,10 @@ void ExpireStatusNote() {
 }
 
 void StepSpeed(int direction) {
-  std::uint8_t& step = Settings().speedIndex;
-  if (direction == kSpeedFaster && step > kFastestSpeedStep) --step;
-  if (direction == kSpeedSlower && step < kSlowestSpeedStep) ++step;
+  const int before = Settings().speedIndex;
+  if (direction == kSpeedFaster && before > kFastestSpeedStep) SetSpeedStep(before - 1);
+  if (direction == kSpeedSlower && before < kSlowestSpeedStep) SetSpeedStep(before + 1);
+  const int step = Settings().speedIndex;
   // A stored step outside the table is shown as the nearest one.
   const int shown = step < kFastestSpeedStep ? kFastestSpeedStep : step > kSlowestSpeedStep ? kSlowestSpeedStep : step;
   OpenWindow(74, 22, 80, 22, gShell.BarColour, gShell.TextColour);

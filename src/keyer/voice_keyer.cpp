@@ -201,9 +201,7 @@ void SelectVoicePtt() {
   k.VoicePtt = VoicePttSetting();
   if (k.VoicePtt == kVoicePttVox) return;
 
-  SetupState& st = gSetup.state;
-  ++st.formRow;
-  const int r = st.formRow;
+  const int r = NextFormRow();
   const int bar = gShell.BarColour;
   OpenWindow(5, r, 17, r, bar, kWhite);
   Screen().Write("  PTT     :");

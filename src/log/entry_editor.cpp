@@ -446,10 +446,11 @@ void LogWithoutSending() {
 }
 
 void StepBand(int direction) {
-  std::int8_t& band = Settings().band;
+  const int before = Settings().band;
   // A band read back from an unknown frequency (7) steps into the six.
-  if (direction == kBandNext) band = static_cast<std::int8_t>(band >= 6 || band < 1 ? 1 : band + 1);
-  if (direction == kBandPrevious) band = static_cast<std::int8_t>(band <= 1 || band > 6 ? 6 : band - 1);
+  if (direction == kBandNext) SetBand(before >= 6 || before < 1 ? 1 : before + 1);
+  if (direction == kBandPrevious) SetBand(before <= 1 || before > 6 ? 6 : before - 1);
+  const int band = Settings().band;
   ShowBand();
   // The operator's step moves the rig along.
   if (direction != kBandRedisplay) TuneRigToBand(band);

@@ -99,9 +99,8 @@ std::string FitRigText(const std::string& what, std::string answer, std::size_t 
 // to spare; on the form at its deepest it follows the rig's text instead.
 void ShowSetupRow(const std::string& what, const std::string& answer, bool trouble,
                   const std::vector<std::string>& notices) {
-  SetupState& st = gSetup.state;
-  st.formRow = static_cast<std::uint8_t>(st.formRow + 1);
-  const int row = st.formRow;
+  const SetupState& st = gSetup.state;
+  const int row = NextFormRow();
   OpenWindow(5, row, 17, row, gShell.BarColour, kWhite);
   Screen().Write("  Rig     :");
   std::string notice;
@@ -118,8 +117,8 @@ void ShowSetupRow(const std::string& what, const std::string& answer, bool troub
   Screen().Write(Cut(text, kSetupRowWidth));
   if (!noticeRow) return;
   // Under the labels, whose column it starts in, as it names its file.
-  st.formRow = static_cast<std::uint8_t>(st.formRow + 1);
-  OpenWindow(7, st.formRow, 76, st.formRow, gShell.BarColour, kYellow);
+  const int noticeAt = NextFormRow();
+  OpenWindow(7, noticeAt, 76, noticeAt, gShell.BarColour, kYellow);
   Screen().Write(Cut(notice, 76 - 7));
 }
 

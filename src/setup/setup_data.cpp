@@ -8,3 +8,9 @@ void SetSpeedStep(int step) { gSetup.settings.speedIndex = static_cast<std::uint
 void SetPttDelay(int ms) { gSetup.settings.pttDelayMs = static_cast<std::uint16_t>(ms); }
 void SetSerialNumber(int number) { gSetup.settings.serialNumber = static_cast<std::uint16_t>(number); }
 void SetSentExchange(const std::string& exchange) { gSetup.settings.sentExchange = exchange; }
+void SetSimSpeedIndex(int step) { gSetup.settings.simSpeedIndex = static_cast<std::uint8_t>(step); }
+
+int NextFormRow() {
+  gSetup.state.formRow = static_cast<std::uint8_t>(gSetup.state.formRow + 1);
+  return gSetup.state.formRow;
+}

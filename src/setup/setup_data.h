@@ -140,6 +140,11 @@ void SetBand(int band);
 // editors take them.
 void SetSpeedStep(int step);
 void SetPttDelay(int ms);
+// The trainer's slowest station speed step (simSpeedIndex).
+void SetSimSpeedIndex(int step);
+// The form's row for an optional step drawn below the others (the rig, the
+// trainer, the voice keyer's PTT): one row further down, returned.
+int NextFormRow();
 // The serial number the next contact is sent, and the exchange sent.
 void SetSerialNumber(int number);
 void SetSentExchange(const std::string& exchange);

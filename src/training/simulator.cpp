@@ -223,9 +223,9 @@ std::string SimSpeedRange() {
 }
 
 void StepSimSpeed(SpeedStep direction) {
-  std::uint8_t& slowest = Settings().simSpeedIndex;
-  if (direction == kSpeedSlower && slowest <= 24) ++slowest;
-  if (direction == kSpeedFaster && slowest > 10) --slowest;
+  const int slowest = Settings().simSpeedIndex;
+  if (direction == kSpeedSlower && slowest <= 24) SetSimSpeedIndex(slowest + 1);
+  if (direction == kSpeedFaster && slowest > 10) SetSimSpeedIndex(slowest - 1);
   ShowStatusNote("Stations: " + SimSpeedRange() + " WpM");
 }
 

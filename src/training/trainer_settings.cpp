@@ -23,7 +23,7 @@ TrainerSettings& Trainer() { return gTraining.Trainer; }
 // was chosen: the settings in use, and a line of the file that was ignored
 // on a row of its own below them, in yellow, where the form has room.
 void ShowSetupRow(const std::string& text, const std::string& notice, bool trouble) {
-  SetupState& st = gSetup.state;
+  const SetupState& st = gSetup.state;
   if (st.formRow + 1 + kRowsAfterOptionalRows > kScreenRows) {
     // The form at its deepest (three names, three address lines, the rig)
     // has no row to spare: the settings go beside the style they belong to.
@@ -31,8 +31,7 @@ void ShowSetupRow(const std::string& text, const std::string& notice, bool troub
     Screen().Write(Cut(" " + (notice.empty() ? text : notice + "; " + text), 48));
     return;
   }
-  st.formRow = static_cast<std::uint8_t>(st.formRow + 1);
-  const int row = st.formRow;
+  const int row = NextFormRow();
   OpenWindow(5, row, 17, row, gShell.BarColour, kWhite);
   Screen().Write("  Trainer :");
   const bool noticeRow = !notice.empty() && st.formRow + 1 + kRowsAfterOptionalRows <= kScreenRows;
@@ -42,8 +41,8 @@ void ShowSetupRow(const std::string& text, const std::string& notice, bool troub
   Screen().Write(Cut(" " + (notice.empty() || noticeRow ? text : text + "; " + notice), 59));
   if (!noticeRow) return;
   // Under the labels, whose column it starts in, as it names its file.
-  st.formRow = static_cast<std::uint8_t>(st.formRow + 1);
-  OpenWindow(7, st.formRow, 76, st.formRow, gShell.BarColour, kYellow);
+  const int noticeAt = NextFormRow();
+  OpenWindow(7, noticeAt, 76, noticeAt, gShell.BarColour, kYellow);
   Screen().Write(Cut(notice, 76 - 7));
 }
 
