@@ -180,7 +180,7 @@ void EditSpeed() {
 
 void EditCutLetter(int digit) {
   TextScreen& s = Screen();
-  char& letter = digit == 0 ? Settings().cutZero : digit == 1 ? Settings().cutOne : Settings().cutNine;
+  const char& letter = digit == 0 ? Settings().cutZero : digit == 1 ? Settings().cutOne : Settings().cutNine;
   const std::string_view allowed = digit == 0 ? "0OT" : digit == 1 ? "1A" : "9N";
   OpenWindow(layout::kStatusPanel, gShell.BarColour, kWhite);
   s.Write(std::string(" Send \"") + allowed[0] + "\" as \" \" (+Esc)");
@@ -194,7 +194,7 @@ void EditCutLetter(int digit) {
     if (c == 0) {
       ReadKey();  // an extended key is no letter
     } else if (allowed.find(static_cast<char>(c)) != std::string_view::npos) {
-      letter = static_cast<char>(c);
+      SetCutLetter(digit, static_cast<char>(c));
     }
   }
 

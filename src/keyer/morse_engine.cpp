@@ -291,13 +291,13 @@ void CheckCwSpeed() {
   const int row = gSetup.state.formRow;
   OpenWindow(18, row, 45, row, gShell.BarColour, kWhite);
   Screen().Write("Checking CW speed. Wait...");
-  ContestSettings& s = Settings();
+  const ContestSettings& s = Settings();
   KeyerData& k = gKeyer;
   if (gSetup.state.calibrationKnown && s.calibration > 0) {
     k.MeasuredCentis = static_cast<std::uint16_t>(std::max(30000 / s.calibration, 1));
   } else {
     k.MeasuredCentis = MeasureDelay();
-    s.calibration = static_cast<std::uint16_t>(30000 / k.MeasuredCentis);
+    SetCalibration(30000 / k.MeasuredCentis);
   }
   ScaleTimings();
   FillDotTable();

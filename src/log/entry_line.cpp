@@ -79,13 +79,13 @@ void ShowBand() {
 }
 
 void StepSerial(int direction, bool show) {
-  ContestSettings& st = Settings();
-  if (direction > 0 && st.serialNumber < kMaxSerial) ++st.serialNumber;
-  if (direction < 0 && st.serialNumber > 1) --st.serialNumber;
+  const ContestSettings& st = Settings();
+  if (direction > 0 && st.serialNumber < kMaxSerial) SetSerialNumber(st.serialNumber + 1);
+  if (direction < 0 && st.serialNumber > 1) SetSerialNumber(st.serialNumber - 1);
   // Three digits at least, as the exchange is always read back.
   std::string serial = std::to_string(st.serialNumber);
   if (serial.size() < 3) serial.insert(0, 3 - serial.size(), '0');
-  Assign(st.sentExchange, serial + st.locator, 8);
+  SetSentExchange(Cut(serial + st.locator, 8));
   if (show) {
     OpenWindow(layout::kSentExchange, gShell.TextColour, gShell.PanelColour);
     Screen().Write(st.sentExchange);

@@ -14,3 +14,9 @@ int NextFormRow() {
   gSetup.state.formRow = static_cast<std::uint8_t>(gSetup.state.formRow + 1);
   return gSetup.state.formRow;
 }
+void SetCalibration(int percent) { gSetup.settings.calibration = static_cast<std::uint16_t>(percent); }
+
+void SetCutLetter(int digit, char letter) {
+  ContestSettings& s = gSetup.settings;
+  (digit == 0 ? s.cutZero : digit == 1 ? s.cutOne : s.cutNine) = letter;
+}

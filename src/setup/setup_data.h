@@ -140,6 +140,11 @@ void SetBand(int band);
 // editors take them.
 void SetSpeedStep(int step);
 void SetPttDelay(int ms);
+// The letter sent for the digit 0, 1 or 9 in a serial number (cutZero,
+// cutOne, cutNine).
+void SetCutLetter(int digit, char letter);
+// The delay calibration in percent (1..250), as the speed check measured it.
+void SetCalibration(int percent);
 // The trainer's slowest station speed step (simSpeedIndex).
 void SetSimSpeedIndex(int step);
 // The form's row for an optional step drawn below the others (the rig, the
