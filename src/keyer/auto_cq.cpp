@@ -41,7 +41,7 @@ void PauseKey() {
       default:
         // Any other key ends the automatic CQ; one of the key map's (Alt+X,
         // Shift+Tab...) is carried out after it.
-        gQso.StopFlag = true;
+        RequestStop();
         KeepKeyForAfterSending(true, scan);
         break;
     }
@@ -52,15 +52,15 @@ void PauseKey() {
     ToggleHalfBaud();
     return;
   }
-  gQso.StopFlag = true;
+  RequestStop();
   void (*const handler)() = c >= 8 && c <= 90 ? gQso.KeyTable[c] : nullptr;
   if (handler != nullptr && handler != &IgnoreKey) {
     // A typed letter starts the call in the entry line.
-    gQso.LastKey = c;
+    SetKeyBeingHandled(c);
     handler();
     if (gQso.CallChanged) {
       ShowPartialMatches();
-      gQso.CallChanged = false;
+      CallChangeSeen();
     }
   } else {
     // One of the key map's (Ctrl+Enter, the backquote) follows the end.
@@ -90,7 +90,7 @@ void RunAutoCq() {
       DelayPolled(gKeyer.AutoCqStepUnits, &PauseKey);
       WaitTick();
       // Calling on unseen, the operator could not tell it was still going.
-      if (Sys().keyboard->ScreenHidden()) gQso.StopFlag = true;
+      if (Sys().keyboard->ScreenHidden()) RequestStop();
     }
   }
   gKeyer.AutoCqRunning = false;

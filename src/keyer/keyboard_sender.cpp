@@ -28,7 +28,7 @@ constexpr int kSpaceUnits = 6;
 bool Send(std::string_view text) {
   KeyerData& k = gKeyer;
   k.SenderMessage = true;
-  gQso.StopFlag = false;
+  ClearStopRequest();
   SendText(text, true);
   k.SenderMessage = false;
   return !gQso.StopFlag;
@@ -119,7 +119,7 @@ void SenderMessageKey() {
   const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));
   const std::uint8_t scan = c == 0 ? ReadKey() : 0;
   if (c == key::kEsc || (c == 0 && scan == key::kAltK)) {
-    gQso.StopFlag = true;
+    RequestStop();
     k.SenderTypedAhead.clear();
   } else if (c == 0 && (scan == key::kAltF9 || scan == key::kAltF10)) {
     StepSpeed(scan == key::kAltF9 ? kSpeedSlower : kSpeedFaster);

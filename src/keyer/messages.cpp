@@ -313,12 +313,12 @@ void SendText(std::string_view text, bool poll) {
     SetCqMode(false);
     gShell.Pass.ExchangeStep = 1;
   }
-  gQso.PendingKey = 0;
+  DropPendingKey();
   ExpandMacros(t);
 
   k.CurrentStep = SpeedIndex();
   k.FastStep = FastStepOf(SpeedIndex());
-  gQso.StopFlag = false;
+  ClearStopRequest();
 
   for (std::size_t i = 0; i < t.size() && !gQso.StopFlag; ++i) {
     const char x = t[i];

@@ -162,7 +162,7 @@ bool KeysElements(unsigned char c) {
 }
 
 void KeyCharacter(int entry, bool poll, const std::function<int()>& after) {
-  gQso.CallChanged = false;
+  CallChangeSeen();
   if (entry < 1 || entry > kMorseEntries) return;
   // A keyer that takes text times the elements itself.
   if (TextKeyerSends() && TextKeyCharacter(entry, poll)) return;
@@ -185,7 +185,7 @@ void KeyCharacter(int entry, bool poll, const std::function<int()>& after) {
   if (!whole) return;
   if (gQso.CallChanged) {
     ShowPartialMatches();
-    gQso.CallChanged = false;
+    CallChangeSeen();
   }
 }
 

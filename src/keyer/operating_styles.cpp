@@ -339,7 +339,7 @@ void HandleSendingKey() {
     }
     if (!TakeCharacterWhileSounding(c)) return;
     // Any character ends the automatic CQ.
-    if (gKeyer.AutoCqRunning) gQso.StopFlag = true;
+    if (gKeyer.AutoCqRunning) RequestStop();
     ReturnToEntryField();
     return;
   }
@@ -367,7 +367,7 @@ std::optional<std::uint8_t> TakeCharacterWhileSounding(std::uint8_t c) {
   const auto up = static_cast<std::uint8_t>(UpCase(static_cast<char>(c)));
   // Typed ahead while a contact is closed: for the next one.
   if (HoldKey(false, up)) return std::nullopt;
-  gQso.LastKey = up;
+  SetKeyBeingHandled(up);
   const std::uint8_t request = gQso.PendingKey;
   SendingCharacterKey(up);
   NoteSendingKey(false, up, request);
@@ -444,7 +444,7 @@ void ProcessPendingSends() {
         gKeyer.VoiceQueued = 0;
         WaitTick();
         const int r = gQso.PendingKey;
-        gQso.PendingKey = 0;
+        DropPendingKey();
         if (voice && r != kSlotTu && r != kSlotCallAndReport && r != kRequestEnter && !VoiceSlotReady(r)) {
           // A key without its recording does nothing.
         } else if (r >= 1 && r <= 20) {

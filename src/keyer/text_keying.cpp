@@ -168,7 +168,7 @@ Waited WaitForRoom(int limit, bool poll, bool (*keepGoing)()) {
       Lost();
       return Waited::kLost;
     }
-    if (keyer->Interrupted()) gQso.StopFlag = true;
+    if (keyer->Interrupted()) RequestStop();
     if (gQso.StopFlag) {
       StopKeyer(*keyer);
       return Waited::kStopped;
@@ -262,7 +262,7 @@ bool TextKeyCharacter(int entry, bool poll) {
   WaitTick();
   if (gQso.CallChanged) {
     ShowPartialMatches();
-    gQso.CallChanged = false;
+    CallChangeSeen();
   }
   return true;
 }

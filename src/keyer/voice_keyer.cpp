@@ -83,8 +83,8 @@ void PlayClips(std::vector<SoundClip> clips) {
   if (PttLine()) RestartDelayChain();
   WritePort(k.TransmitByte);
   if (PttLine()) Delay(k.PttDelayUnits);
-  gQso.PendingKey = 0;
-  gQso.StopFlag = false;
+  DropPendingKey();
+  ClearStopRequest();
   const MonoNs end = Sys().speaker->Play(std::move(clips));
   MonoNs tick = clock.Now() + kTickNs;
   while (!gQso.StopFlag && clock.Now() < end) {
@@ -92,7 +92,7 @@ void PlayClips(std::vector<SoundClip> clips) {
       KeyWhileSounding();
       if (gQso.CallChanged) {
         ShowPartialMatches();
-        gQso.CallChanged = false;
+        CallChangeSeen();
       }
     }
     if (clock.Now() >= tick) {

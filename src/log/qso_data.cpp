@@ -8,6 +8,7 @@ void SetContactNewField(const std::string& field) { gQso.NewFieldText = field; }
 void DropPendingKey() { gQso.PendingKey = 0; }
 void CallChangeSeen() { gQso.CallChanged = false; }
 void SetKeyBeingHandled(std::uint8_t code) { gQso.LastKey = code; }
+void RequestStop() { gQso.StopFlag = true; }
 void ClearStopRequest() { gQso.StopFlag = false; }
 
 void TakeClockTime(int hour, int minute, int second) {

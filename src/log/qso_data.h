@@ -75,7 +75,9 @@ void DropPendingKey();
 void CallChangeSeen();
 // The key being handled (upper-cased; 0 for an extended key).
 void SetKeyBeingHandled(std::uint8_t code);
-// A new key was read: the sending may go on (Esc's stop is over).
+// Sending stops (Esc, a key that ends the automatic CQ, a keyer that was
+// interrupted), and a new key read lets it go on again.
+void RequestStop();
 void ClearStopRequest();
 // The clock's time in the entry line: the numbers at every tick, the texts
 // as each changes.
