@@ -42,9 +42,10 @@ int Ioctl(int fd, unsigned long request, void* arg) {
 int SerialLines(std::uint8_t value) { return ((value & 1) ? TIOCM_DTR : 0) | ((value & 2) ? TIOCM_RTS : 0); }
 
 // How long after an armed edge's deadline the backup writes it. The keying
-// thread with realtime priority writes within tens of microseconds; the
-// backup, woken on another CPU, adds its own wake-up to the margin.
-constexpr MonoNs kBackupMarginNs = 100'000;
+// thread with realtime priority writes within a few microseconds of it; the
+// backup, woken on another CPU, adds its own wake-up (10-30 us) to the
+// margin, so a held-up keying thread costs its edge about 50 us at most.
+constexpr MonoNs kBackupMarginNs = 30'000;
 
 // The write of one edge, by the keying thread or by its backup. Serial:
 // only the line that changes is set, since on a USB adapter every call is a
