@@ -144,18 +144,24 @@ for t in "${texts[@]}"; do
 done
 
 # --- 3. a part of a call: the station it fits sends its call whole --------------
+# The shortest part of a call (three characters or more, never the whole)
+# that fits one caller alone: callers of one call area share the first three.
 pick=""
-for c in "${after[@]}"; do
-  n=0
-  for d in "${after[@]}"; do [ "${d:0:3}" = "${c:0:3}" ] && n=$((n + 1)); done
-  [ $n -eq 1 ] && { pick=$c; break; }
+part=""
+for len in 3 4 5; do
+  for c in "${after[@]}"; do
+    [ ${#c} -gt "$len" ] || continue
+    n=0
+    for d in "${after[@]}"; do [ "${d:0:len}" = "${c:0:len}" ] && n=$((n + 1)); done
+    [ $n -eq 1 ] && { pick=$c; part=${c:0:len}; break 2; }
+  done
 done
-[ -n "$pick" ] || fail "no caller with a prefix of its own among ${after[*]}"
+[ -n "$pick" ] || fail "no caller with a part of its call of its own among ${after[*]}"
 for i in "${!after[@]}"; do [ "${after[i]}" = "$pick" ] && hz=${pitches[i]}; done
-type_text "${pick:0:3}?"
+type_text "$part?"
 exchange_from "$hz"
 words=($answer)
-[ "${words[0]}" = "$pick" ] || fail "the station picked by ${pick:0:3}? sent \"$answer\", not its call first"
+[ "${words[0]}" = "$pick" ] || fail "the station picked by $part? sent \"$answer\", not its call first"
 copy_exchange "$answer"
 type_text "$serial$locator"
 keys Space Escape                   # back in the call field, emptied
@@ -175,8 +181,12 @@ target=""
 for i in "${!texts[@]}"; do
   if ! near "${pitches[i]}" 544 100; then target=${texts[i]#DE }; hz=${pitches[i]}; break; fi
 done
+# Half the stations' range lies within 100 Hz of the sidetone and two CQs in
+# three draw no new caller, so this may take a few CQs (as many as the
+# test's time allows).
 if [ -z "$target" ]; then
-  for try in 1 2 3; do
+  for try in $(seq 1 12); do
+    [ $SECONDS -lt 220 ] || break
     answer_to F1 || continue
     for i in "${!texts[@]}"; do
       if ! near "${pitches[i]}" 544 100; then target=${texts[i]#DE }; hz=${pitches[i]}; break 2; fi
