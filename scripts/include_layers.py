@@ -48,6 +48,7 @@ PURE_MODULES = {
     "scoring/scoring_data",
     "scoring/scoring_state",
     "setup/setup_data",
+    "setup/setup_state",
     "shell/program_version",
     "shell/screen_layout",
     "shell/shell_data",

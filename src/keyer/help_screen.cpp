@@ -8,7 +8,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "scoring/scoring_panels.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 
@@ -89,7 +89,7 @@ namespace {
 
 constexpr int kTrainerPage = 3 * kHelpLinesPerPage;
 
-bool TrainerPageShown() { return Settings().operatingMode == kTraining; }
+bool TrainerPageShown() { return TheSettings().operatingMode == kTraining; }
 
 }  // namespace
 

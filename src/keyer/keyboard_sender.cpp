@@ -13,7 +13,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 
@@ -47,7 +47,7 @@ bool CharacterKey(std::uint8_t c) {
       if (TextKeyerTakes()) {
         TextWordSpace(false);
       } else {
-        Delay(kSpaceUnits * static_cast<std::uint32_t>(DotUnits(Settings().speedIndex)));
+        Delay(kSpaceUnits * static_cast<std::uint32_t>(DotUnits(TheSettings().speedIndex)));
       }
       return true;
     case '+':

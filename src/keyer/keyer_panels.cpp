@@ -13,7 +13,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -57,10 +57,10 @@ void ExpireStatusNote() {
 }
 
 void StepSpeed(int direction) {
-  const int before = Settings().speedIndex;
+  const int before = TheSettings().speedIndex;
   if (direction == kSpeedFaster && before > kFastestSpeedStep) SetSpeedStep(before - 1);
   if (direction == kSpeedSlower && before < kSlowestSpeedStep) SetSpeedStep(before + 1);
-  const int step = Settings().speedIndex;
+  const int step = TheSettings().speedIndex;
   // A stored step outside the table is shown as the nearest one.
   const int shown = step < kFastestSpeedStep ? kFastestSpeedStep : step > kSlowestSpeedStep ? kSlowestSpeedStep : step;
   OpenWindow(74, 22, 80, 22, gShell.BarColour, gShell.TextColour);
@@ -124,7 +124,7 @@ void EditDate(bool atStartUp) {
 
 void EditSpeed() {
   TextScreen& s = Screen();
-  const int step = std::clamp<int>(Settings().speedIndex, kFastestSpeedStep, kSlowestSpeedStep);
+  const int step = std::clamp<int>(TheSettings().speedIndex, kFastestSpeedStep, kSlowestSpeedStep);
   const std::string label(SpeedLabels[static_cast<std::size_t>(step)]);
   std::string text = label;
   std::size_t cursor = 1;
@@ -180,7 +180,7 @@ void EditSpeed() {
 
 void EditCutLetter(int digit) {
   TextScreen& s = Screen();
-  const char& letter = digit == 0 ? Settings().cutZero : digit == 1 ? Settings().cutOne : Settings().cutNine;
+  const char& letter = digit == 0 ? TheSettings().cutZero : digit == 1 ? TheSettings().cutOne : TheSettings().cutNine;
   const std::string_view allowed = digit == 0 ? "0OT" : digit == 1 ? "1A" : "9N";
   OpenWindow(layout::kStatusPanel, gShell.BarColour, kWhite);
   s.Write(std::string(" Send \"") + allowed[0] + "\" as \" \" (+Esc)");
@@ -207,10 +207,10 @@ void EditPttDelay() {
   TextScreen& s = Screen();
   OpenWindow(layout::kStatusNote, gShell.BarColour, kWhite);
   s.Write("PTT delay =     Ms");
-  std::string text = Cut(std::to_string(Settings().pttDelayMs), 3);
+  std::string text = Cut(std::to_string(TheSettings().pttDelayMs), 3);
   std::size_t cursor = 1;
   SelectWindow(72, 21, 75, 21);
-  int accepted = Settings().pttDelayMs;
+  int accepted = TheSettings().pttDelayMs;
 
   for (bool done = false; !done;) {
     s.ClrScr();

@@ -18,7 +18,7 @@
 #include "platform/platform.h"
 #include "platform/text_lines.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -116,7 +116,7 @@ void InsertAfter(std::string& t, std::size_t i, std::string_view inserted) {
   if (t.size() > kTextLength) t.resize(kTextLength);
 }
 
-int SpeedIndex() { return Settings().speedIndex; }
+int SpeedIndex() { return TheSettings().speedIndex; }
 
 // The speed of the words after a space with half-baud sending: six steps
 // faster.
@@ -169,7 +169,7 @@ void KeyCallField(bool poll) {
 
 void ExpandMacros(std::string& t) {
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '$') InsertAfter(t, i, TrimRight(Settings().ownCall));
+    if (t[i] == '$') InsertAfter(t, i, TrimRight(TheSettings().ownCall));
     if (t[i] == '#') InsertAfter(t, i, CutExchange());
   }
 }
@@ -266,7 +266,7 @@ void EditMessages() {
 }
 
 std::string CutExchange() {
-  const ContestSettings& st = Settings();
+  const ContestSettings& st = TheSettings();
   const bool entryUsed = !gQso.CallField.empty() || !gQso.ExchangeField.empty();
   const std::string number = TrimRight(Cut(entryUsed ? st.sentExchange : gShell.LastSentExchange, kExchangeLength));
   std::string out;
@@ -287,7 +287,7 @@ std::string CutExchange() {
 }
 
 void SendText(std::string_view text, bool poll) {
-  if (!CwMode() || text.empty() || Settings().operatingMode == kWritelog) return;
+  if (!CwMode() || text.empty() || TheSettings().operatingMode == kWritelog) return;
   KeyerData& k = gKeyer;
   const StopWatch stop(k.SenderMessage ? kSenderAltKeys : kSpeedKeysWhileSending,
                        k.SenderMessage ? std::vector<std::uint8_t>{} : kAltKeysAfterStop);

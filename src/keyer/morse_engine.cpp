@@ -12,7 +12,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -193,7 +193,7 @@ void KeyBareCharacter(int entry) {
   if (entry < 1 || entry > kMorseEntries) return;
   if (TextKeyerTakes() && TextKeyBareCharacter(entry)) return;
   const KeyerData& k = gKeyer;
-  const std::uint32_t unit = DotUnits(Settings().speedIndex);
+  const std::uint32_t unit = DotUnits(TheSettings().speedIndex);
   const std::string& pattern = k.MorseTable[static_cast<std::size_t>(entry)];
   for (std::size_t e = 0; e < pattern.size(); ++e) {
     WritePort(k.KeyDownByte);
@@ -281,19 +281,19 @@ void FillDotTable() {
 }
 
 void ScaleTimings() {
-  const std::uint32_t calibration = Settings().calibration;
-  gKeyer.PttDelayUnits = static_cast<std::uint32_t>(Settings().pttDelayMs) * calibration / 100;
+  const std::uint32_t calibration = TheSettings().calibration;
+  gKeyer.PttDelayUnits = static_cast<std::uint32_t>(TheSettings().pttDelayMs) * calibration / 100;
   gKeyer.AutoCqStepUnits = static_cast<std::uint32_t>(gKeyer.AutoCqPauseSec) * calibration / 10;
   TextKeyerLead();
 }
 
 void CheckCwSpeed() {
-  const int row = gSetup.state.formRow;
+  const int row = Setup().state.formRow;
   OpenWindow(18, row, 45, row, gShell.BarColour, kWhite);
   Screen().Write("Checking CW speed. Wait...");
-  const ContestSettings& s = Settings();
+  const ContestSettings& s = TheSettings();
   KeyerData& k = gKeyer;
-  if (gSetup.state.calibrationKnown && s.calibration > 0) {
+  if (Setup().state.calibrationKnown && s.calibration > 0) {
     k.MeasuredCentis = static_cast<std::uint16_t>(std::max(30000 / s.calibration, 1));
   } else {
     k.MeasuredCentis = MeasureDelay();

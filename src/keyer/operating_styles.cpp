@@ -17,7 +17,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -477,7 +477,7 @@ void ProcessPendingSends() {
     // A key pressed during the sending that waited for its end is carried
     // out by the entry line now, before the trainer's station answers.
     if (!gKeyer.WaitingKeys.empty()) return;
-    if (Settings().operatingMode == kTraining && CwState() != kCwIdle) {
+    if (TheSettings().operatingMode == kTraining && CwState() != kCwIdle) {
       TrainerAnswers();
       if (CwMode() && gQso.PendingKey != 0) continue;
     }
@@ -505,7 +505,7 @@ int SerialOfWorkText(const std::string& w) {
 
 void EditSerial() {
   TextScreen& s = Screen();
-  std::string w = Cut(Settings().sentExchange + std::string(kSentLength, ' '), kSentLength);
+  std::string w = Cut(TheSettings().sentExchange + std::string(kSentLength, ' '), kSentLength);
   std::size_t cursor = 1;
   for (;;) {
     OpenWindow(layout::kSentExchange, gShell.TextColour, kRed);

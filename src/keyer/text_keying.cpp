@@ -11,7 +11,7 @@
 #include "platform/morse_text.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -129,7 +129,7 @@ void ShowTrouble(const std::string& trouble) {
   } else {
     // A character short of the row: filling it would scroll the text off.
     OpenWindow(56, kStatusRow, 80, kStatusRow, kRed, kWhite);
-    const std::size_t port = static_cast<std::size_t>(std::clamp<int>(Settings().cwPort, 1, 7));
+    const std::size_t port = static_cast<std::size_t>(std::clamp<int>(TheSettings().cwPort, 1, 7));
     Screen().Write(Cut(std::string(PortName[port].substr(1)) + " keyer: " + trouble, 24));
   }
   PlaceEntryCursor();
@@ -220,7 +220,7 @@ bool Hand(const std::string& elements, int step, bool poll) {
   const MonoNs now = Now();
   auto& handed = gKeyer.Handed;
   // The lead time comes before a character the keyer starts from idle.
-  MonoNs start = handed.empty() ? now + static_cast<MonoNs>(Settings().pttDelayMs) * kNsPerMs : std::max(now, handed.back().end);
+  MonoNs start = handed.empty() ? now + static_cast<MonoNs>(TheSettings().pttDelayMs) * kNsPerMs : std::max(now, handed.back().end);
   if (!keyer->Send(elements)) {
     if (!keyer->Trouble().empty()) {
       Lost();
@@ -269,10 +269,10 @@ bool TextKeyCharacter(int entry, bool poll) {
 
 bool TextKeyBareCharacter(int entry) {
   const std::string elements = gKeyer.MorseTable[static_cast<std::size_t>(entry)];
-  return elements.empty() || Hand(elements, Settings().speedIndex, false);
+  return elements.empty() || Hand(elements, TheSettings().speedIndex, false);
 }
 
-void TextWordSpace(bool poll) { Hand("", Settings().speedIndex, poll); }
+void TextWordSpace(bool poll) { Hand("", TheSettings().speedIndex, poll); }
 
 void TextMessageStart() {
   gKeyer.TextWpm = 0;
@@ -289,7 +289,7 @@ void TextFinish(bool poll, bool (*keepGoing)()) {
 }
 
 void TextKeyerLead() {
-  if (TextKeyer* keyer = PortTextKeyer()) keyer->PttLead(Settings().pttDelayMs);
+  if (TextKeyer* keyer = PortTextKeyer()) keyer->PttLead(TheSettings().pttDelayMs);
 }
 
 void ServiceTextKeyer() {

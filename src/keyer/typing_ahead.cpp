@@ -5,7 +5,7 @@
 #include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "platform/keys.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "log/qso_data.h"
 #include "platform/text_util.h"
 #include "platform/wav_file.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -48,7 +48,7 @@ std::string OtherCall() { return gQso.CallField.empty() ? gShell.LastCall : gQso
 
 std::string SentExchange() {
   const bool entryUsed = !gQso.CallField.empty() || !gQso.ExchangeField.empty();
-  return entryUsed ? Settings().sentExchange : gShell.LastSentExchange;
+  return entryUsed ? TheSettings().sentExchange : gShell.LastSentExchange;
 }
 
 // Something to say, and a recording for every character of it.

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/qso_score.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "stations/station_list.h"
@@ -92,7 +92,7 @@ void ShowPartialMatches() {
   }
 
   gQso.DupeFlag = false;
-  const int band = Settings().band;
+  const int band = TheSettings().band;
   int k = 0;
   const StationEntry* last = nullptr;
   for (const StationEntry& e : Stations().StationList) {

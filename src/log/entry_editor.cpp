@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/scoring_panels.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t kCallLength = 10;
 constexpr std::size_t kExchangeLength = 8;
 
-bool Writelog() { return Settings().operatingMode == kWritelog; }
+bool Writelog() { return TheSettings().operatingMode == kWritelog; }
 bool InCallField() { return gQso.ActiveField == kCallEntryField; }
 std::string& ActiveText() { return InCallField() ? gQso.CallField : gQso.ExchangeField; }
 int AfterText(const std::string& text) { return static_cast<int>(text.size()) + 1; }
@@ -278,7 +278,7 @@ void ClearEntryWhileSending() {
   gQso.CursorPos = 1;
   gQso.CallChanged = true;
   // The contact is gone, and with it the station it was worked with.
-  if (Settings().operatingMode == kTraining) EndTrainerStation();
+  if (TheSettings().operatingMode == kTraining) EndTrainerStation();
 }
 
 void TypeChar() {
@@ -446,11 +446,11 @@ void LogWithoutSending() {
 }
 
 void StepBand(int direction) {
-  const int before = Settings().band;
+  const int before = TheSettings().band;
   // A band read back from an unknown frequency (7) steps into the six.
   if (direction == kBandNext) SetBand(before >= 6 || before < 1 ? 1 : before + 1);
   if (direction == kBandPrevious) SetBand(before <= 1 || before > 6 ? 6 : before - 1);
-  const int band = Settings().band;
+  const int band = TheSettings().band;
   ShowBand();
   // The operator's step moves the rig along.
   if (direction != kBandRedisplay) TuneRigToBand(band);

@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/scoring_panels.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 
@@ -73,13 +73,13 @@ void ShowBand() {
   DrawSectorMap();
   if (!Keyer().HelpShown) DrawScoreValues();
   OpenWindow(layout::kBandField, gShell.TextColour, gShell.PanelColour);
-  const int shown = ValidBand(Settings().band);
+  const int shown = ValidBand(TheSettings().band);
   Screen().Write(BandLabel[static_cast<std::size_t>(shown)]);
   ReturnToEntryField();
 }
 
 void StepSerial(int direction, bool show) {
-  const ContestSettings& st = Settings();
+  const ContestSettings& st = TheSettings();
   if (direction > 0 && st.serialNumber < kMaxSerial) SetSerialNumber(st.serialNumber + 1);
   if (direction < 0 && st.serialNumber > 1) SetSerialNumber(st.serialNumber - 1);
   // Three digits at least, as the exchange is always read back.

@@ -5,7 +5,7 @@
 #include "log/qso_data.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 
 std::string_view RecordColumn(const std::string& record, QsoColumn column) {
   if (record.size() < column.first) return {};
@@ -39,7 +39,7 @@ void Append(std::string text) { Insert(gQso.QsoLog.size(), std::move(text)); }
 
 void AppendQsoRecord(std::string_view date) {
   if (!RoomForRecord()) return;
-  const ContestSettings& s = Settings();
+  const ContestSettings& s = TheSettings();
   const int band = ValidBand(s.band);
   const int mode = s.emissionMode == kCw ? kCw : kPhone;
   std::string r;

@@ -14,7 +14,7 @@
 #include "platform/rig_ini.h"
 #include "platform/text_screen.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 
@@ -99,7 +99,7 @@ std::string FitRigText(const std::string& what, std::string answer, std::size_t 
 // to spare; on the form at its deepest it follows the rig's text instead.
 void ShowSetupRow(const std::string& what, const std::string& answer, bool trouble,
                   const std::vector<std::string>& notices) {
-  const SetupState& st = gSetup.state;
+  const SetupState& st = Setup().state;
   const int row = NextFormRow();
   OpenWindow(5, row, 17, row, gShell.BarColour, kWhite);
   Screen().Write("  Rig     :");
@@ -184,7 +184,7 @@ void RigTick() {
     const int band = RigBand(r.hz);
     if (band <= 6) {
       f.lastHz[static_cast<std::size_t>(band)] = r.hz;
-      if (band != Settings().band) FollowBand(band);
+      if (band != TheSettings().band) FollowBand(band);
     }
   }
   ShowRigStatus();

@@ -14,7 +14,7 @@
 #include "platform/text_util.h"
 #include "scoring/locator.h"
 #include "setup/settings_file.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/program_version.h"
 
 namespace {
@@ -281,12 +281,12 @@ AdifResult WriteAdifFile(std::string_view logName) {
 
 std::string DefaultAdifLog(std::string* why) {
   LoadSettingsFile();
-  if (Settings().ownCall.empty()) {
+  if (TheSettings().ownCall.empty()) {
     *why = std::string("Tamrod.ini here names no callsign; name the log: tamrod --adif LOG");
     return {};
   }
   for (const std::string& name : {LogFileName(), OlderLogFileName()})
     if (Sys().files->Exists(name)) return Sys().files->ResolveName(name);
-  *why = "no log " + LogFileName() + " of " + Settings().ownCall + " (from Tamrod.ini) here";
+  *why = "no log " + LogFileName() + " of " + TheSettings().ownCall + " (from Tamrod.ini) here";
   return {};
 }

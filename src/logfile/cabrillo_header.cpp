@@ -1,6 +1,6 @@
 #include "logfile/cabrillo_header.h"
 
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 
 namespace {
 void Line(std::string& out, std::string_view text) {
@@ -12,7 +12,7 @@ void Line(std::string& out, std::string_view text) {
 int TimeEntryHours(int category) { return (category >= 3 && category <= 10) || category == 13 ? 4 : 8; }
 
 std::string HeaderFieldsText() {
-  const ContestSettings& s = Settings();
+  const ContestSettings& s = TheSettings();
   std::string out;
   Line(out, "CONTEST: " + s.contestTitle);
   Line(out, "CALLSIGN: " + s.ownCall);

@@ -21,7 +21,7 @@
 #include "scoring/locator.h"
 #include "scoring/qso_score.h"
 #include "scoring/scoring_panels.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "stations/station_list.h"
@@ -93,8 +93,8 @@ void DiscardPendingKeys() {
 }  // namespace
 
 void StartLog() {
-  const ContestSettings& st = Settings();
-  const SetupState& setup = gSetup.state;
+  const ContestSettings& st = TheSettings();
+  const SetupState& setup = Setup().state;
   // The count window takes the row below as well.
   const int row = std::clamp<int>(setup.formRow, 1, kScreenRows - 1);
   OpenWindow(17, row, 45, row, gShell.BarColour, kWhite);
@@ -180,7 +180,7 @@ bool LogEditAllowed() {
 
 bool RewriteLog() {
   if (!LogEditAllowed()) return false;
-  const ContestSettings& st = Settings();
+  const ContestSettings& st = TheSettings();
   OpenWindow(layout::kQsoListArea, gShell.PanelColour, kWhite);
   WriteAt(14 - 2, 17 - 13, "Rewriting Log:      QSOs");
   SelectWindow(27, 17, 31, 18);

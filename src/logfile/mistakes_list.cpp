@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "setup/settings_file.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "training/training_state.h"
 
@@ -23,7 +23,7 @@ constexpr std::size_t kExchangeLength = 8;
 }
 
 std::string HeaderText() {
-  const ContestSettings& st = Settings();
+  const ContestSettings& st = TheSettings();
   return "Contest: " + st.contestTitle + "\r\n" + "         " + st.ownCall + " mistakes list\r\n" + "\r\n" +
          "BAND MODE UT STATION SENT RCVD  Mistakes:\r\n" + "\r\n";
 }
@@ -58,7 +58,7 @@ void AppendLine(const std::string& line) {
 
 // Band, mode, time, logged call, sent and received exchange.
 std::string CommonFields(const std::string& loggedCall, const std::string& rcvd) {
-  const ContestSettings& st = Settings();
+  const ContestSettings& st = TheSettings();
   const int band = ValidBand(st.band);
   std::string s(BandLabel[static_cast<std::size_t>(band)]);
   s += st.emissionMode == kCw ? " CW " : " PH ";
@@ -84,7 +84,7 @@ void OpenMistakesList() {
 void AppendToMistakesList(const std::string& line) { AppendLine(line); }
 
 void RecordTrainingMistakes() {
-  if (Settings().operatingMode != kTraining) return;
+  if (TheSettings().operatingMode != kTraining) return;
   const SimStationRecord& sim = gShell.Pass.SimStation;
   if (sim.call.empty()) {
     NoteTrainingContact(false, false);

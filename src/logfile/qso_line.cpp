@@ -7,7 +7,7 @@
 #include "logfile/logfile_data.h"
 #include "platform/text_util.h"
 #include "scoring/locator.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 
 namespace {
 constexpr std::size_t kCallLength = 10;
@@ -88,7 +88,7 @@ std::string QsoLineText(const QsoLineValues& q) {
   line += q.hour;
   line += q.minute;
   line += ' ';
-  line += Settings().ownCallPadded;
+  line += TheSettings().ownCallPadded;
   line += "  ";
   line += q.sent;
   line += "   ";

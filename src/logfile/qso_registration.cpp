@@ -12,7 +12,7 @@
 #include "platform/text_util.h"
 #include "scoring/qso_score.h"
 #include "scoring/scoring_panels.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "stations/station_list.h"
 
@@ -54,7 +54,7 @@ void CountBandChange(RegisterForm form, int band, const QsoLineValues& q, Rewrit
 }  // namespace
 
 void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite) {
-  const ContestSettings& st = Settings();
+  const ContestSettings& st = TheSettings();
   const bool live = form == RegisterForm::kLive;
   std::string locator;
   if (form == RegisterForm::kRewrite) {
@@ -90,7 +90,7 @@ void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite) 
 }
 
 void CommitQso() {
-  const ContestSettings& st = Settings();
+  const ContestSettings& st = TheSettings();
   QsoLineValues q;
   q.band = st.band;
   q.mode = st.emissionMode == kCw ? 1 : 2;
@@ -103,7 +103,7 @@ void CommitQso() {
 }
 
 bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
-  const ContestSettings& st = Settings();
+  const ContestSettings& st = TheSettings();
   const QsoLineFields f = SplitQsoLine(text);
   // The band comes from the frequency's range, and the column is kept as
   // written: an actual frequency ("14025") is that band's, not band 7.

@@ -3,7 +3,7 @@
 #include "platform/text_util.h"
 #include "scoring/locator.h"
 #include "scoring/scoring_data.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "stations/station_list.h"
 
 namespace {

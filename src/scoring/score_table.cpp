@@ -13,7 +13,7 @@
 #include "scoring/qso_score.h"
 #include "scoring/scoring_data.h"
 #include "setup/settings_file.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "training/training_report.h"
@@ -76,8 +76,8 @@ void WriteScoreTable() { WriteLog(ScoreTableText()); }
 
 std::string QuitLines(const AdifResult& adif) {
   const std::int64_t finalScore = Real48Round(ComputeFinalScore());
-  const bool phone = Settings().emissionMode == kPhone;
-  const std::string_view address = phone ? gSetup.PhoneLogAddress : gSetup.CwLogAddress;
+  const bool phone = TheSettings().emissionMode == kPhone;
+  const std::string_view address = phone ? Setup().PhoneLogAddress : Setup().CwLogAddress;
   // The placeholder the setup screen shows is no address to send to.
   const bool placeholder = address == (phone ? kDefaultPhoneLogAddress : kDefaultCwLogAddress);
   const long long qsos = gScoring.TotalQsos;
@@ -93,7 +93,7 @@ void LeaveAtStartUp() {
   std::string said = "tamrod: left before the contest began; no log written\n";
   if (LogFile().LogStarted) {
     said = QuitLines(WriteAdifFile(LogFileName()));
-  } else if (!Settings().ownCall.empty()) {
+  } else if (!TheSettings().ownCall.empty()) {
     FileSystem& files = *Sys().files;
     for (const std::string& name : {LogFileName(), OlderLogFileName()}) {
       const std::optional<std::string> text = files.ReadFile(name);
@@ -140,7 +140,7 @@ void ConfirmQuit() {
   // The logbook's copy of the log, whole, beside it.
   Sys().exit->SayAtExit(QuitLines(WriteAdifFile(LogFileName())) + report);
 
-  DelayMs(400 * Settings().calibration / 100);
+  DelayMs(400 * TheSettings().calibration / 100);
   RestoreScreen();
   ExitProgram(0);
 }

@@ -12,7 +12,7 @@
 #include "scoring/locator.h"
 #include "scoring/qso_score.h"
 #include "scoring/scoring_data.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 
@@ -68,7 +68,7 @@ void ShowBandChanges() {
 void DrawSectorMap() {
   SelectWindow(25, 4, 55, 12);
   Screen().TextBackground(gShell.PanelColour);
-  const int band = Settings().band;
+  const int band = TheSettings().band;
   const bool mapped = band >= 1 && band <= 7;
   for (int i = 1; i <= 10; ++i) {
     for (int j = 1; j <= 9; ++j) {
@@ -98,7 +98,7 @@ void DrawScoreValues() {
   TextScreen& s = Screen();
   SelectWindow(61, 4, 79, 10);
   for (int b = 1; b <= 6; ++b) {
-    if (b == Settings().band) {
+    if (b == TheSettings().band) {
       SetColours(gShell.TextColour, gShell.PanelColour);
     } else {
       SetColours(gShell.PanelColour, gShell.TextColour);

@@ -1,6 +1,7 @@
 #include "setup/setup_data.h"
 
 SetupData gSetup;
+const SetupData& Setup() { return gSetup; }
 void ResetSetupData() { gSetup = SetupData{}; }
 
 void SetBand(int band) { gSetup.settings.band = static_cast<std::int8_t>(band); }

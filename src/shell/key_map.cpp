@@ -22,7 +22,7 @@
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
 #include "scoring/scoring_panels.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/main_screen.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
@@ -267,15 +267,15 @@ int SlotOfKey(std::uint8_t scan) {
 bool KeyConditionHolds(KeyCondition condition, std::uint8_t code) {
   switch (condition) {
     case C::kAlways: return true;
-    case C::kWritelog: return Settings().operatingMode == kWritelog;
+    case C::kWritelog: return TheSettings().operatingMode == kWritelog;
     case C::kCw: return CwMode();
-    case C::kCwNotWritelog: return CwMode() && Settings().operatingMode != kWritelog;
+    case C::kCwNotWritelog: return CwMode() && TheSettings().operatingMode != kWritelog;
     case C::kLiveCw: return CwMode() && LiveMode();
     case C::kCwVola: return CwMode() && Keyer().VolaStyle;
     case C::kLiveCwSlot10: return CwMode() && LiveMode() && !MessageSlot(kSlotAutoCq).empty();
     case C::kLogNotEmpty: return gQso.QsoCount > 0;
     case C::kHelpShown: return Keyer().HelpShown;
-    case C::kTraining: return Settings().operatingMode == kTraining;
+    case C::kTraining: return TheSettings().operatingMode == kTraining;
     case C::kVoiceSlot: return VoiceKeyerOn() && VoiceSlotReady(SlotOfKey(code));
     case C::kCwOrVoice: return CwMode() || VoiceKeyerOn();
   }
@@ -302,7 +302,7 @@ void Dispatch(bool extended, std::uint8_t code) {
   SetKeyBeingHandled(extended ? 0 : code);
   if (const KeyBinding* b = FindKeyBinding(extended, code)) b->action(code);
   // Not while a key pressed during that waits: it comes first.
-  if (Settings().operatingMode == kTraining && Keyer().CwState == 7 && Keyer().WaitingKeys.empty()) SimReply();
+  if (TheSettings().operatingMode == kTraining && Keyer().CwState == 7 && Keyer().WaitingKeys.empty()) SimReply();
   ReturnToEntryField();
 }
 

@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "scoring/scoring_panels.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "stations/station_list.h"
@@ -50,7 +50,7 @@ void DrawRateBar(int slot, int rate, int colour) {
 
 void DrawMainScreen() {
   TextScreen& s = Screen();
-  const ContestSettings& st = Settings();
+  const ContestSettings& st = TheSettings();
 
   OpenWindow(layout::kTitleBar, gShell.BarColour, kLightCyan);
   WriteAt(12, 1, Cut(st.contestTitle, 44));
@@ -101,7 +101,7 @@ void DrawMainScreen() {
           std::string(ModeLabel[static_cast<std::size_t>(mode)]) + "   :  :");
 
   // The first pass of the main loop raises the number again.
-  if (Settings().serialNumber > 0) SetSerialNumber(Settings().serialNumber - 1);
+  if (TheSettings().serialNumber > 0) SetSerialNumber(TheSettings().serialNumber - 1);
   // The rig's frequency, and its band from the start.
   RigTick();
   ShowRigStatus(true);
@@ -152,7 +152,7 @@ void ClockTick() {
   }
 
   // The trainer's band (noise, interference) runs on the same tick.
-  if (Settings().operatingMode == kTraining) TickTrainer();
+  if (TheSettings().operatingMode == kTraining) TickTrainer();
   ExpireStatusNote();
   RigTick();
   // A keyer that takes text is followed with the clock: lost, back.

@@ -23,7 +23,7 @@
 #include "scoring/score_table.h"
 #include "scoring/scoring_panels.h"
 #include "scoring/scoring_state.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "setup/setup_wizard.h"
 #include "shell/contest_folder.h"
 #include "shell/key_map.h"
@@ -135,7 +135,7 @@ void PrepareEntry() {
   }
   gShell.LogRequest = kLogAsItWas;
   if (r == kClearEntry || r == kLogEntryContact) {
-    ClearEntryLine(Settings().operatingMode == kWritelog);
+    ClearEntryLine(TheSettings().operatingMode == kWritelog);
     gShell.Pass.SimStation.call.clear();
     // A "+" that logged brings the next caller, as a CQ would.
     ContactLogged();
@@ -143,7 +143,7 @@ void PrepareEntry() {
     OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
   }
   ShowPartialMatches();
-  if (Settings().operatingMode == kWritelog && gQso.MinuteText.size() < 2) EnterTime();
+  if (TheSettings().operatingMode == kWritelog && gQso.MinuteText.size() < 2) EnterTime();
 }
 
 void MainLoopPass() {
@@ -155,7 +155,7 @@ void MainLoopPass() {
   }
   if (gShell.LoopRequest == kLogEntryContact) {
     gShell.LastCall = gQso.CallField;
-    gShell.LastSentExchange = Settings().sentExchange;
+    gShell.LastSentExchange = TheSettings().sentExchange;
     OpenLogForAppend();
     CommitQso();
     CloseLog();
@@ -168,7 +168,7 @@ void RunProgram() {
   BuildKeyTable();
   StartUp();
   FormDate();
-  if (Settings().operatingMode == kWritelog) {
+  if (TheSettings().operatingMode == kWritelog) {
     EditDate(true);
     SetEntrySecond("00");
   }

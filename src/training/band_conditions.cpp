@@ -9,7 +9,7 @@
 #include "keyer/keyer_state.h"
 #include "keyer/morse_engine.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "stations/call_area_tables.h"
 #include "stations/station_list.h"
@@ -79,7 +79,7 @@ void StartQrm() {
   qrm.level = StationLevel();
   qrm.voice = kQrmVoice;
   DrawFading(qrm);
-  const int step = std::max(1, Settings().simSpeedIndex - Draw(11));
+  const int step = std::max(1, TheSettings().simSpeedIndex - Draw(11));
   StationVoice v = StationSound(qrm, step, text, 0);
   const MonoNs end = now + v.Length();
   Sys().speaker->StartVoice(kQrmVoice, std::move(v), now);

@@ -10,7 +10,7 @@
 #include "keyer/morse_engine.h"
 #include "log/qso_data.h"
 #include "platform/platform.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_calls.h"
 #include "shell/shell_data.h"
 #include "stations/station_list.h"

@@ -16,7 +16,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "stations/call_area_tables.h"
 #include "stations/station_list.h"
@@ -79,7 +79,7 @@ bool EndsWithExchange(const std::string& answer, const std::string& exchange) {
 }
 
 std::string Answer(int& cwState, SimStationRecord& sim, int k) {
-  const ContestSettings& st = Settings();
+  const ContestSettings& st = TheSettings();
   switch (cwState) {
     case kCwCqCalled:
       cwState = kCwCallerHeard;
@@ -152,7 +152,7 @@ void FillSimStation(SimStationRecord& sim, const std::string& call) {
   if (gTraining.Trainer.contestSerials) {
     serial = SerialText(ContestSerial(sim.call));
   } else {
-    const int own = Settings().serialNumber;
+    const int own = TheSettings().serialNumber;
     const int h = Draw(own) / 2;
     // The fourth character decides the side of the operator's serial; a
     // shorter call counts as even.
@@ -170,7 +170,7 @@ void FillSimStation(SimStationRecord& sim, const std::string& call) {
   std::replace(sim.replyExchange.begin(), sim.replyExchange.end(), '0', cutZero);
 
   sim.toneHz = 300 + Draw(400);
-  sim.speedStep = std::max(1, Settings().simSpeedIndex - Draw(11));
+  sim.speedStep = std::max(1, TheSettings().simSpeedIndex - Draw(11));
 }
 
 void SingleStationReply() {
@@ -216,21 +216,21 @@ void SingleStationReply() {
 
 std::string SimSpeedRange() {
   // A station's step is drawn up to ten steps faster than the slowest.
-  const int slow = std::clamp<int>(Settings().simSpeedIndex, kFastestSpeedStep, kSlowestSpeedStep);
+  const int slow = std::clamp<int>(TheSettings().simSpeedIndex, kFastestSpeedStep, kSlowestSpeedStep);
   const int fast = std::max(kFastestSpeedStep, slow - 10);
   return std::string(SpeedLabels[static_cast<std::size_t>(slow)]) + "-" +
          std::string(SpeedLabels[static_cast<std::size_t>(fast)]);
 }
 
 void StepSimSpeed(SpeedStep direction) {
-  const int slowest = Settings().simSpeedIndex;
+  const int slowest = TheSettings().simSpeedIndex;
   if (direction == kSpeedSlower && slowest <= 24) SetSimSpeedIndex(slowest + 1);
   if (direction == kSpeedFaster && slowest > 10) SetSimSpeedIndex(slowest - 1);
   ShowStatusNote("Stations: " + SimSpeedRange() + " WpM");
 }
 
 bool TrainerKeyWhileSounding(std::uint8_t scan) {
-  if ((scan == key::kCtrlF9 || scan == key::kCtrlF10) && Settings().operatingMode == kTraining) {
+  if ((scan == key::kCtrlF9 || scan == key::kCtrlF10) && TheSettings().operatingMode == kTraining) {
     StepSimSpeed(scan == key::kCtrlF9 ? kSpeedSlower : kSpeedFaster);
     return true;
   }

@@ -7,7 +7,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/shell_data.h"
 #include "shell/text_toolkit.h"
 #include "training/band_conditions.h"
@@ -23,7 +23,7 @@ TrainerSettings& Trainer() { return gTraining.Trainer; }
 // was chosen: the settings in use, and a line of the file that was ignored
 // on a row of its own below them, in yellow, where the form has room.
 void ShowSetupRow(const std::string& text, const std::string& notice, bool trouble) {
-  const SetupState& st = gSetup.state;
+  const SetupState& st = Setup().state;
   if (st.formRow + 1 + kRowsAfterOptionalRows > kScreenRows) {
     // The form at its deepest (three names, three address lines, the rig)
     // has no row to spare: the settings go beside the style they belong to.
@@ -54,7 +54,7 @@ void ReadTrainerSettings() {
   // A setup gone through again starts from the single station.
   Trainer() = TrainerSettings{};
   gTraining.ReportDue = false;
-  if (Settings().operatingMode != kTraining) return;
+  if (TheSettings().operatingMode != kTraining) return;
   int readError = 0;
   const std::optional<std::string> text = Sys().files->ReadFile(kTrainerIniName, &readError);
   if (!text) {
@@ -87,7 +87,7 @@ std::string TrainerSettingsWords() {
 }
 
 bool TrainerSettingKey(std::uint8_t scan) {
-  if (Settings().operatingMode != kTraining) return false;
+  if (TheSettings().operatingMode != kTraining) return false;
   TrainerSettings& s = Trainer();
   std::string note;
   switch (scan) {

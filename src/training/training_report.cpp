@@ -8,7 +8,7 @@
 #include "logfile/mistakes_list.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "setup/setup_data.h"
+#include "setup/setup_state.h"
 #include "shell/text_toolkit.h"
 #include "training/band_conditions.h"
 #include "training/simulator.h"
@@ -119,7 +119,7 @@ std::string TrainingRunLine() {
 }
 
 std::string FinishTrainingRun() {
-  if (Settings().operatingMode != kTraining || !gTraining.ReportDue) return {};
+  if (TheSettings().operatingMode != kTraining || !gTraining.ReportDue) return {};
   const std::string line = TrainingRunLine();
   AppendToMistakesList(line);
   ShowSummary(Figures());
