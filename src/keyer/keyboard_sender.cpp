@@ -145,7 +145,7 @@ void RunKeyboardSender() {
   }
   // Keys typed after the Esc that stopped a message, or during the TU of
   // the contact logged, are the entry line's.
-  for (std::uint8_t code : gKeyer.SenderTypedAhead) gQso.HeldKeys.push_back(static_cast<char>(code));
+  for (std::uint8_t code : gKeyer.SenderTypedAhead) HoldEntryKey(false, code);
   gKeyer.SenderTypedAhead.clear();
   if (TextKeyerSends()) TextFinish(false);
   Sys().speaker->NoSound();

@@ -101,16 +101,6 @@ void LogContact() { AskToLogContact(); }
 
 int AfterText(const std::string& text) { return static_cast<int>(text.size()) + 1; }
 
-void ToCallField(int cursor) {
-  gQso.ActiveField = kCallEntryField;
-  gQso.CursorPos = cursor;
-}
-
-void ToExchangeField() {
-  gQso.ActiveField = kExchangeEntryField;
-  gQso.CursorPos = AfterText(gQso.ExchangeField);
-}
-
 // Enter with only the call typed: on to the exchange once the call has two
 // characters; from the exchange field back to the end of the call.
 void MoveFromField(int field) {
@@ -393,33 +383,18 @@ bool TakeWaitingKey(bool& extended, std::uint8_t& code) {
 
 void SendingExtendedKey(std::uint8_t scan) {
   if (HoldKey(true, scan)) return;
-  std::string& text = gQso.ActiveField == kCallEntryField ? gQso.CallField : gQso.ExchangeField;
   const std::uint8_t request = gQso.PendingKey;
   if (scan == key::kAltW) {
     ClearEntryWhileSending();
   } else if (scan >= key::F(1) && scan <= key::F(10)) {
-    gQso.PendingKey = static_cast<std::uint8_t>(scan - key::F(1) + 1);
+    RequestSlot(static_cast<std::uint8_t>(scan - key::F(1) + 1));
   } else if (scan >= key::ShiftF(1) && scan <= key::ShiftF(10)) {
-    gQso.PendingKey = static_cast<std::uint8_t>(scan - key::ShiftF(1) + 11);
+    RequestSlot(static_cast<std::uint8_t>(scan - key::ShiftF(1) + 11));
   } else if (scan == key::kDown || scan == key::kIns) {
-    gQso.PendingKey = kSlotCallAndReport;
-  } else if (scan == key::kHome) {
-    gQso.CursorPos = 1;
-  } else if (scan == key::kLeft) {
-    if (gQso.CursorPos > 1) --gQso.CursorPos;
-  } else if (scan == key::kRight) {
-    if (gQso.CursorPos < AfterText(text)) ++gQso.CursorPos;
-  } else if (scan == key::kEnd) {
-    gQso.CursorPos = AfterText(text);
-  } else if (scan == key::kDel) {
-    if (gQso.CursorPos >= 1 && gQso.CursorPos < AfterText(text)) text.erase(static_cast<std::size_t>(gQso.CursorPos - 1), 1);
-    if (gQso.ActiveField == kCallEntryField) {
-      DrawCallField();
-      gQso.CallChanged = true;
-      gQso.CallEdited = true;
-    } else {
-      DrawExchangeField();
-    }
+    RequestSlot(kSlotCallAndReport);
+  } else if (scan == key::kHome || scan == key::kLeft || scan == key::kRight || scan == key::kEnd ||
+             scan == key::kDel) {
+    FieldKeyWhileSending(scan);
   } else if (scan == key::kAltF9 || scan == key::kAltF10) {
     StepSpeed(scan == key::kAltF9 ? kSpeedSlower : kSpeedFaster);
     // From the next dot unit on, and for the rest of the message.

@@ -37,12 +37,11 @@ bool IsClosingRequest(std::uint8_t request) {
 
 void BeginClosing(bool queued) {
   if (gQso.ContactClosing) {
-    gQso.ClosingQueued = gQso.ClosingQueued && queued;
+    if (!queued) ClosingRequestActed();
     return;
   }
   if (!FieldsComplete()) return;
-  gQso.ContactClosing = true;
-  gQso.ClosingQueued = queued;
+  BeginContactClose(queued);
 }
 
 void EndClosing() {
@@ -50,8 +49,7 @@ void EndClosing() {
   // trainer's station still answers meanwhile, and the next key of the entry
   // line ends it.
   if (gShell.LoopRequest == kLogEntryContact) return;
-  gQso.ContactClosing = false;
-  gQso.ClosingQueued = false;
+  EndContactClose();
 }
 
 void EndStaleClosing() {
@@ -71,8 +69,7 @@ void NoteRequestChange(std::uint8_t before) {
 bool HoldKey(bool extended, std::uint8_t code) {
   if (!gQso.ContactClosing && gQso.HeldKeys.empty()) return false;
   if (!EditsEntryLine(extended, code)) return false;
-  if (extended) gQso.HeldKeys.push_back('\0');
-  gQso.HeldKeys.push_back(static_cast<char>(code));
+  HoldEntryKey(extended, code);
   return true;
 }
 
@@ -81,11 +78,6 @@ bool TakeHeldKey(bool& extended, std::uint8_t& code) {
   // goes on; anything else left over is over, so that no key is held for
   // ever.
   if (gQso.ContactClosing && !(gQso.ClosingQueued && IsClosingRequest(gQso.PendingKey))) EndClosing();
-  std::string& held = gQso.HeldKeys;
-  if (gQso.ContactClosing || held.empty()) return false;
-  extended = held[0] == '\0' && held.size() > 1;
-  const std::size_t n = extended ? 2 : 1;
-  code = static_cast<std::uint8_t>(held[n - 1]);
-  held.erase(0, n);
-  return true;
+  if (gQso.ContactClosing) return false;
+  return TakeHeldEntryKey(extended, code);
 }

@@ -351,6 +351,7 @@ void RequestPlus() { gQso.PendingKey = kSlotTu; }
 void RequestMinus() { gQso.PendingKey = kSlotMinus; }
 void RequestComma() { gQso.PendingKey = kSlotComma; }
 void RequestBackslash() { gQso.PendingKey = 13; }
+void RequestSlot(std::uint8_t slot) { gQso.PendingKey = slot; }
 
 void ToggleSidetone() {
   if (CwMode()) SwitchSidetone(!Keyer().SidetoneOn);
@@ -363,6 +364,38 @@ void StopSending() {
   gQso.StopFlag = true;
   gQso.PendingKey = 0;
   DropWaitingKeys();
+}
+
+void FieldKeyWhileSending(std::uint8_t scan) {
+  std::string& text = ActiveText();
+  if (scan == key::kHome) {
+    gQso.CursorPos = 1;
+  } else if (scan == key::kLeft) {
+    if (gQso.CursorPos > 1) --gQso.CursorPos;
+  } else if (scan == key::kRight) {
+    if (gQso.CursorPos < AfterText(text)) ++gQso.CursorPos;
+  } else if (scan == key::kEnd) {
+    gQso.CursorPos = AfterText(text);
+  } else if (scan == key::kDel) {
+    DeleteAt(text, gQso.CursorPos);
+    if (InCallField()) {
+      DrawCallField();
+      gQso.CallChanged = true;
+      gQso.CallEdited = true;
+    } else {
+      DrawExchangeField();
+    }
+  }
+}
+
+void ToCallField(int cursor) {
+  gQso.ActiveField = kCallEntryField;
+  gQso.CursorPos = cursor;
+}
+
+void ToExchangeField() {
+  gQso.ActiveField = kExchangeEntryField;
+  gQso.CursorPos = AfterText(gQso.ExchangeField);
 }
 
 void FieldKey(std::uint8_t scan) {

@@ -21,6 +21,9 @@ void RequestPlus();
 void RequestMinus();
 void RequestComma();
 void RequestBackslash();
+// A message slot to send (F1..F10, Shift+F1..F10, Down and Ins while a
+// message is sent).
+void RequestSlot(std::uint8_t slot);
 void ToggleSidetone();
 void StopSending();
 // Alt+W or Ctrl+W while something is sounding: both fields emptied (the
@@ -29,6 +32,14 @@ void ClearEntryWhileSending();
 
 // Home, Left, Right, End and Del (scan codes), and Esc (27).
 void FieldKey(std::uint8_t scan);
+// The same keys but Esc while a message is sent: Left stops at the start
+// of the field, and a changed call is marked for whoever dispatched the key
+// to follow (CallChanged).
+void FieldKeyWhileSending(std::uint8_t scan);
+// The cursor to the call field at a position (1-based), or to the end of the
+// exchange field.
+void ToCallField(int cursor);
+void ToExchangeField();
 // Ctrl+Enter: moves to the empty field, or logs a complete contact.
 void LogWithoutSending();
 // The directions of a band step (the numbers are those the tests and the

@@ -32,3 +32,30 @@ void ClearEntryLine(bool clearMinute) {
 }
 void SetEntryCall(const std::string& call) { gQso.CallField = call; }
 void SetEntryExchange(const std::string& exchange) { gQso.ExchangeField = exchange; }
+
+void BeginContactClose(bool queued) {
+  gQso.ContactClosing = true;
+  gQso.ClosingQueued = queued;
+}
+
+void ClosingRequestActed() { gQso.ClosingQueued = false; }
+
+void EndContactClose() {
+  gQso.ContactClosing = false;
+  gQso.ClosingQueued = false;
+}
+
+void HoldEntryKey(bool extended, std::uint8_t code) {
+  if (extended) gQso.HeldKeys.push_back('\0');
+  gQso.HeldKeys.push_back(static_cast<char>(code));
+}
+
+bool TakeHeldEntryKey(bool& extended, std::uint8_t& code) {
+  std::string& held = gQso.HeldKeys;
+  if (held.empty()) return false;
+  extended = held[0] == '\0' && held.size() > 1;
+  const std::size_t n = extended ? 2 : 1;
+  code = static_cast<std::uint8_t>(held[n - 1]);
+  held.erase(0, n);
+  return true;
+}

@@ -95,3 +95,14 @@ void SetQsoCapacity(std::uint16_t contacts);
 // cursor at the start of the call, the minute emptied too where asked
 // (WRITELOG, where each contact's time is typed).
 void ClearEntryLine(bool clearMinute);
+// The contact is being closed in the entry line (ContactClosing), its key
+// having only queued its request so far or not (ClosingQueued); the closing
+// key's request acted; the close is over.
+void BeginContactClose(bool queued);
+void ClosingRequestActed();
+void EndContactClose();
+// A key typed while the contact closes, kept for the next contact (an
+// extended key as 0 and its scan code), and the first one taken back (false
+// when none is kept).
+void HoldEntryKey(bool extended, std::uint8_t code);
+bool TakeHeldEntryKey(bool& extended, std::uint8_t& code);
