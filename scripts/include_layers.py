@@ -39,6 +39,7 @@ import sys
 PURE_MODULES = {
     "log/qso_data",
     "log/qso_log",
+    "log/qso_state",
     "logfile/logfile_data",
     "logfile/logfile_state",
     "logfile/qso_line",

@@ -8,7 +8,7 @@
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
 #include "log/entry_line.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
@@ -53,12 +53,12 @@ void PauseKey() {
     return;
   }
   RequestStop();
-  void (*const handler)() = c >= 8 && c <= 90 ? gQso.KeyTable[c] : nullptr;
+  void (*const handler)() = c >= 8 && c <= 90 ? Qso().KeyTable[c] : nullptr;
   if (handler != nullptr && handler != &IgnoreKey) {
     // A typed letter starts the call in the entry line.
     SetKeyBeingHandled(c);
     handler();
-    if (gQso.CallChanged) {
+    if (Qso().CallChanged) {
       ShowPartialMatches();
       CallChangeSeen();
     }
@@ -77,16 +77,16 @@ void RunAutoCq() {
   SetCqMode(true);
   ShowAuto(15);
   ReturnToEntryField();
-  while (!gQso.StopFlag) {
+  while (!Qso().StopFlag) {
     SendSlot(kSlotAutoCq);
     // A request queued during the call (a function key, Ins) ends the
     // automatic CQ and is carried out next, with PTT still on for it; the
     // transmitter is never left on through the pause.
-    if (gQso.PendingKey != 0) break;
+    if (Qso().PendingKey != 0) break;
     // So does a key that waits for the end of the sending.
     if (!gKeyer.WaitingKeys.empty()) break;
     ReleasePtt();
-    for (int i = 0; i < kPauseSteps && !gQso.StopFlag; ++i) {
+    for (int i = 0; i < kPauseSteps && !Qso().StopFlag; ++i) {
       DelayPolled(gKeyer.AutoCqStepUnits, &PauseKey);
       WaitTick();
       // Calling on unseen, the operator could not tell it was still going.

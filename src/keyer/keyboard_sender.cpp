@@ -9,7 +9,7 @@
 #include "keyer/morse_engine.h"
 #include "keyer/text_keying.h"
 #include "log/entry_line.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
@@ -31,7 +31,7 @@ bool Send(std::string_view text) {
   ClearStopRequest();
   SendText(text, true);
   k.SenderMessage = false;
-  return !gQso.StopFlag;
+  return !Qso().StopFlag;
 }
 bool Send(int slot) { return Send(MessageSlot(slot)); }
 

@@ -8,7 +8,7 @@
 #include "keyer/keyer_data.h"
 #include "keyer/morse_engine.h"
 #include "log/entry_line.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/key_names.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -326,7 +326,7 @@ void SetSendingMark(bool on) {
 void ShowSendingMark() {
   KeyerData& k = gKeyer;
   std::string next;
-  if (gQso.PendingKey != 0) {
+  if (Qso().PendingKey != 0) {
     next = k.RequestKeyName;
   } else if (!k.WaitingKeys.empty()) {
     next = KeyName(k.WaitingKeys.front().extended, k.WaitingKeys.front().code);

@@ -12,7 +12,7 @@
 #include "keyer/text_keying.h"
 #include "keyer/voice_keyer.h"
 #include "log/entry_line.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/file_replace.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -126,7 +126,7 @@ int FastStepOf(int step) { return gKeyer.HalfBaudOn && step > 6 ? step - 6 : ste
 // for it; a request with nothing to send (the comma, or Enter in the MIRO
 // style) must not leave the transmitter on.
 bool QueuedRequestSends() {
-  const std::uint8_t p = gQso.PendingKey;
+  const std::uint8_t p = Qso().PendingKey;
   return !(p == 0 || p == 24 || ((p == 20 || p == 30) && !gKeyer.VolaStyle));
 }
 
@@ -154,13 +154,13 @@ void WaitUnits(int count, int step, int then = -1) {
 // The other call, read afresh before each character, so that corrections
 // typed meanwhile reach the characters not yet sent.
 void KeyCallField(bool poll) {
-  for (std::size_t j = 0; !gQso.StopFlag; ++j) {
-    const std::string& call = gQso.CallField;
+  for (std::size_t j = 0; !Qso().StopFlag; ++j) {
+    const std::string& call = Qso().CallField;
     if (j >= call.size()) break;
     // The call as it is when the character's gap ends: corrections typed
     // meanwhile count.
     const auto after = [j] {
-      const std::string& now = gQso.CallField;
+      const std::string& now = Qso().CallField;
       return j + 1 < now.size() && KeysElements(static_cast<unsigned char>(now[j + 1])) ? gKeyer.KeyDownByte : -1;
     };
     if (const int entry = MorseEntry(static_cast<unsigned char>(call[j]))) KeyCharacter(entry, poll, after);
@@ -267,7 +267,7 @@ void EditMessages() {
 
 std::string CutExchange() {
   const ContestSettings& st = TheSettings();
-  const bool entryUsed = !gQso.CallField.empty() || !gQso.ExchangeField.empty();
+  const bool entryUsed = !Qso().CallField.empty() || !Qso().ExchangeField.empty();
   const std::string number = TrimRight(Cut(entryUsed ? st.sentExchange : gShell.LastSentExchange, kExchangeLength));
   std::string out;
   for (char c : number) {
@@ -320,7 +320,7 @@ void SendText(std::string_view text, bool poll) {
   k.FastStep = FastStepOf(SpeedIndex());
   ClearStopRequest();
 
-  for (std::size_t i = 0; i < t.size() && !gQso.StopFlag; ++i) {
+  for (std::size_t i = 0; i < t.size() && !Qso().StopFlag; ++i) {
     const char x = t[i];
     switch (x) {
       case ' ': {
@@ -335,7 +335,7 @@ void SendText(std::string_view text, bool poll) {
         break;
       }
       case '@':
-        if (gQso.CallField.empty()) {
+        if (Qso().CallField.empty()) {
           InsertAfter(t, i, TrimRight(gShell.LastCall));
         } else {
           KeyCallField(poll);
@@ -362,7 +362,7 @@ void SendText(std::string_view text, bool poll) {
 
   // A keyer that takes text is waited for, unless the next message follows
   // straight on.
-  if (TextKeyerSends() && !gQso.StopFlag) TextFinish(poll, &QueuedRequestSends);
+  if (TextKeyerSends() && !Qso().StopFlag) TextFinish(poll, &QueuedRequestSends);
   Sys().speaker->NoSound();
   // PTT stays on only for a queued request that sends at once, and the mark
   // with it.

@@ -8,7 +8,7 @@
 #include "keyer/text_keying.h"
 #include "log/dupe_check.h"
 #include "log/entry_line.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
@@ -181,9 +181,9 @@ void KeyCharacter(int entry, bool poll, const std::function<int()>& after) {
         Sys().speaker->NoSound();
       },
       [poll, &after](UnitThen then) { WaitDotUnit(poll, ByteAfter(then, after)); },
-      [] { return gQso.StopFlag; });
+      [] { return Qso().StopFlag; });
   if (!whole) return;
-  if (gQso.CallChanged) {
+  if (Qso().CallChanged) {
     ShowPartialMatches();
     CallChangeSeen();
   }

@@ -12,7 +12,7 @@
 #include "keyer/voice_keyer.h"
 #include "log/entry_editor.h"
 #include "log/entry_line.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/key_names.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -94,7 +94,7 @@ void SendQueuedSlot(int slot) {
 // where the letters' recordings are there.
 bool InsSends() {
   if (CwMode()) return true;
-  return VoiceKeyerOn() && (gQso.DupeFlag ? VoiceDupeReady() : VoiceSlotReady(25));
+  return VoiceKeyerOn() && (Qso().DupeFlag ? VoiceDupeReady() : VoiceSlotReady(25));
 }
 
 void LogContact() { AskToLogContact(); }
@@ -105,9 +105,9 @@ int AfterText(const std::string& text) { return static_cast<int>(text.size()) + 
 // characters; from the exchange field back to the end of the call.
 void MoveFromField(int field) {
   if (field == 1) {
-    if (gQso.CallField.size() > 1) ToExchangeField();
+    if (Qso().CallField.size() > 1) ToExchangeField();
   } else {
-    ToCallField(AfterText(gQso.CallField));
+    ToCallField(AfterText(Qso().CallField));
   }
 }
 
@@ -144,7 +144,7 @@ void EnterOnCompleteContact(int s) {
     step = 2;
   }
   // A message cut off with Esc does not log the contact.
-  if (EntryContentCode() == s && step > 1 && !(closes && gQso.StopFlag)) {
+  if (EntryContentCode() == s && step > 1 && !(closes && Qso().StopFlag)) {
     LogContact();
     if (s == 7) LoggedForNextCaller();
   }
@@ -193,7 +193,7 @@ void FunctionKeyAction(int n) {
 
 void InsAction() {
   if (InsSends()) {
-    if (gQso.DupeFlag) {
+    if (Qso().DupeFlag) {
       SendDupeAnswer();
       LoggedForNextCaller();
     } else {
@@ -202,7 +202,7 @@ void InsAction() {
       ReportSent();
     }
   }
-  if (gQso.CallField.size() > 2) {
+  if (Qso().CallField.size() > 2) {
     ToExchangeField();
     DrawExchangeField();
   }
@@ -211,7 +211,7 @@ void InsAction() {
 
 void EnterKey() {
   const int s = EntryContentCode();
-  const int field = gQso.ActiveField;
+  const int field = Qso().ActiveField;
   const bool vola = gKeyer.VolaStyle;
   int& step = ExchangeStep();
   switch (s) {
@@ -245,7 +245,7 @@ void EnterKey() {
       break;
     case 5:
       if (vola) {
-        if (gQso.DupeFlag) {
+        if (Qso().DupeFlag) {
           SendDupeAnswer();
           NothingAwaited();
         } else {
@@ -262,7 +262,7 @@ void EnterKey() {
         ++step;
         StationCalled();
       }
-      ToCallField(AfterText(gQso.CallField));
+      ToCallField(AfterText(Qso().CallField));
       break;
     case 3:
     case 7:
@@ -337,7 +337,7 @@ void HandleSendingKey() {
 }
 
 void SendingCharacterKey(std::uint8_t up) {
-  void (*handler)() = gQso.KeyTable[up];
+  void (*handler)() = Qso().KeyTable[up];
   // A character the entry line does not take while sending (Ctrl+Enter,
   // Ctrl+Y, "*", the backquote) is one of the key map's: it waits.
   if (handler == nullptr || handler == &IgnoreKey) {
@@ -349,7 +349,7 @@ void SendingCharacterKey(std::uint8_t up) {
 
 void NoteSendingKey(bool extended, std::uint8_t code, std::uint8_t before) {
   NoteRequestChange(before);
-  if (gQso.PendingKey != 0 && gQso.PendingKey != before) gKeyer.RequestKeyName = KeyName(extended, code);
+  if (Qso().PendingKey != 0 && Qso().PendingKey != before) gKeyer.RequestKeyName = KeyName(extended, code);
   ShowSendingMark();
 }
 
@@ -358,7 +358,7 @@ std::optional<std::uint8_t> TakeCharacterWhileSounding(std::uint8_t c) {
   // Typed ahead while a contact is closed: for the next one.
   if (HoldKey(false, up)) return std::nullopt;
   SetKeyBeingHandled(up);
-  const std::uint8_t request = gQso.PendingKey;
+  const std::uint8_t request = Qso().PendingKey;
   SendingCharacterKey(up);
   NoteSendingKey(false, up, request);
   return up;
@@ -383,7 +383,7 @@ bool TakeWaitingKey(bool& extended, std::uint8_t& code) {
 
 void SendingExtendedKey(std::uint8_t scan) {
   if (HoldKey(true, scan)) return;
-  const std::uint8_t request = gQso.PendingKey;
+  const std::uint8_t request = Qso().PendingKey;
   if (scan == key::kAltW) {
     ClearEntryWhileSending();
   } else if (scan >= key::F(1) && scan <= key::F(10)) {
@@ -412,13 +412,13 @@ void ProcessPendingSends() {
   for (;;) {
     const bool voice = VoiceKeyerOn();
     if (CwMode() || voice) {
-      while (gQso.PendingKey != 0) {
+      while (Qso().PendingKey != 0) {
         // In a phone run only what was asked while a message played is
         // carried out ("=" typed on its own does nothing, as before).
-        if (voice && gQso.PendingKey != gKeyer.VoiceQueued) break;
+        if (voice && Qso().PendingKey != gKeyer.VoiceQueued) break;
         gKeyer.VoiceQueued = 0;
         WaitTick();
-        const int r = gQso.PendingKey;
+        const int r = Qso().PendingKey;
         DropPendingKey();
         if (voice && r != kSlotTu && r != kSlotCallAndReport && r != kRequestEnter && !VoiceSlotReady(r)) {
           // A key without its recording does nothing.
@@ -454,7 +454,7 @@ void ProcessPendingSends() {
     if (!gKeyer.WaitingKeys.empty()) return;
     if (TheSettings().operatingMode == kTraining && CwState() != kCwIdle) {
       TrainerAnswers();
-      if (CwMode() && gQso.PendingKey != 0) continue;
+      if (CwMode() && Qso().PendingKey != 0) continue;
     }
     return;
   }

@@ -7,7 +7,7 @@
 #include "keyer/keyer_data.h"
 #include "log/dupe_check.h"
 #include "log/entry_line.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/morse_text.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
@@ -169,7 +169,7 @@ Waited WaitForRoom(int limit, bool poll, bool (*keepGoing)()) {
       return Waited::kLost;
     }
     if (keyer->Interrupted()) RequestStop();
-    if (gQso.StopFlag) {
+    if (Qso().StopFlag) {
       StopKeyer(*keyer);
       return Waited::kStopped;
     }
@@ -260,7 +260,7 @@ bool TextKeyCharacter(int entry, bool poll) {
   // Characters without a pattern are silent; the keyer is given nothing.
   if (!elements.empty() && !Hand(elements, 0, poll)) return false;
   WaitTick();
-  if (gQso.CallChanged) {
+  if (Qso().CallChanged) {
     ShowPartialMatches();
     CallChangeSeen();
   }

@@ -3,7 +3,7 @@
 #include "keyer/keyer_data.h"
 #include "log/entry_editor.h"
 #include "log/entry_line.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/keys.h"
 #include "setup/setup_state.h"
 #include "shell/shell_data.h"
@@ -22,7 +22,7 @@ bool EditsEntryLine(bool extended, std::uint8_t code) {
     return code == key::kHome || code == key::kLeft || code == key::kRight || code == key::kEnd ||
            code == key::kDel || code == key::kAltW;
   }
-  void (*const handler)() = gQso.KeyTable[code];
+  void (*const handler)() = Qso().KeyTable[code];
   return handler == &TypeChar || handler == &TypeSlash || handler == &DeleteBack || handler == &NextField ||
          handler == &NextFieldWithCompletion;
 }
@@ -36,7 +36,7 @@ bool IsClosingRequest(std::uint8_t request) {
 }
 
 void BeginClosing(bool queued) {
-  if (gQso.ContactClosing) {
+  if (Qso().ContactClosing) {
     if (!queued) ClosingRequestActed();
     return;
   }
@@ -53,21 +53,21 @@ void EndClosing() {
 }
 
 void EndStaleClosing() {
-  if (gQso.ClosingQueued && !IsClosingRequest(gQso.PendingKey)) EndClosing();
+  if (Qso().ClosingQueued && !IsClosingRequest(Qso().PendingKey)) EndClosing();
 }
 
 void NoteRequestChange(std::uint8_t before) {
-  const std::uint8_t now = gQso.PendingKey;
+  const std::uint8_t now = Qso().PendingKey;
   if (now == before) return;
   if (IsClosingRequest(now)) {
     BeginClosing(true);
-  } else if (gQso.ClosingQueued) {
+  } else if (Qso().ClosingQueued) {
     EndClosing();
   }
 }
 
 bool HoldKey(bool extended, std::uint8_t code) {
-  if (!gQso.ContactClosing && gQso.HeldKeys.empty()) return false;
+  if (!Qso().ContactClosing && Qso().HeldKeys.empty()) return false;
   if (!EditsEntryLine(extended, code)) return false;
   HoldEntryKey(extended, code);
   return true;
@@ -77,7 +77,7 @@ bool TakeHeldKey(bool& extended, std::uint8_t& code) {
   // Between keys of the entry line only a close whose request still waits
   // goes on; anything else left over is over, so that no key is held for
   // ever.
-  if (gQso.ContactClosing && !(gQso.ClosingQueued && IsClosingRequest(gQso.PendingKey))) EndClosing();
-  if (gQso.ContactClosing) return false;
+  if (Qso().ContactClosing && !(Qso().ClosingQueued && IsClosingRequest(Qso().PendingKey))) EndClosing();
+  if (Qso().ContactClosing) return false;
   return TakeHeldEntryKey(extended, code);
 }

@@ -8,7 +8,7 @@
 #include "keyer/morse_engine.h"
 #include "keyer/voice_ptt.h"
 #include "log/dupe_check.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/text_util.h"
 #include "platform/wav_file.h"
 #include "setup/setup_state.h"
@@ -44,10 +44,10 @@ std::optional<SoundClip> LoadClip(const std::string& name) {
 
 // The other call as "@" sends it, and the sent exchange as "#" does
 // (without the cut numbers: digits are spoken).
-std::string OtherCall() { return gQso.CallField.empty() ? gShell.LastCall : gQso.CallField; }
+std::string OtherCall() { return Qso().CallField.empty() ? gShell.LastCall : Qso().CallField; }
 
 std::string SentExchange() {
-  const bool entryUsed = !gQso.CallField.empty() || !gQso.ExchangeField.empty();
+  const bool entryUsed = !Qso().CallField.empty() || !Qso().ExchangeField.empty();
   return entryUsed ? TheSettings().sentExchange : gShell.LastSentExchange;
 }
 
@@ -87,10 +87,10 @@ void PlayClips(std::vector<SoundClip> clips) {
   ClearStopRequest();
   const MonoNs end = Sys().speaker->Play(std::move(clips));
   MonoNs tick = clock.Now() + kTickNs;
-  while (!gQso.StopFlag && clock.Now() < end) {
+  while (!Qso().StopFlag && clock.Now() < end) {
     if (Sys().keyboard->WaitKeyUntil(std::min(end, tick))) {
       KeyWhileSounding();
-      if (gQso.CallChanged) {
+      if (Qso().CallChanged) {
         ShowPartialMatches();
         CallChangeSeen();
       }
@@ -101,9 +101,9 @@ void PlayClips(std::vector<SoundClip> clips) {
     }
   }
   // Esc: the fade-out goes on the air before PTT is let go.
-  if (gQso.StopFlag) clock.SleepUntil(Sys().speaker->StopPlaying());
-  k.VoiceQueued = gQso.PendingKey;
-  if (!RequestSpeaks(gQso.PendingKey)) {
+  if (Qso().StopFlag) clock.SleepUntil(Sys().speaker->StopPlaying());
+  k.VoiceQueued = Qso().PendingKey;
+  if (!RequestSpeaks(Qso().PendingKey)) {
     WritePort(k.IdleByte);
     SetSendingMark(false);
   }

@@ -2,6 +2,7 @@
 
 QsoData gQso;
 void ResetQsoData() { gQso = QsoData{}; }
+const QsoData& Qso() { return gQso; }
 
 void SetContactPoints(const std::string& points) { gQso.PointsText = points; }
 void SetContactNewField(const std::string& field) { gQso.NewFieldText = field; }

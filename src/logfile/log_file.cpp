@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "log/qso_data.h"
 #include "log/qso_log.h"
+#include "log/qso_state.h"
 #include "logfile/cabrillo_header.h"
 #include "logfile/logfile_data.h"
 #include "logfile/qso_line.h"
@@ -98,8 +98,8 @@ void OpenLogFile(const std::string& name, FileSystem::Mode mode, const std::stri
 void WriteMissingLogFromMemory(const std::string& logName) {
   gLogFile.RewritingMissingLog = true;
   OpenNewLog(logName);
-  const std::string points = gQso.PointsText, field = gQso.NewFieldText;
-  for (int i = 1; i <= gQso.QsoCount; ++i) {
+  const std::string points = Qso().PointsText, field = Qso().NewFieldText;
+  for (int i = 1; i <= Qso().QsoCount; ++i) {
     const std::string r = PadRight(QsoRecordAt(i), kQsoRecordLength);
     QsoLineValues q = RecordValues(r);
     q.call = PadRight(Cut(q.call, 10), 10);

@@ -9,8 +9,8 @@
 
 #include "log/dupe_check.h"
 #include "log/entry_line.h"
-#include "log/qso_data.h"
 #include "log/qso_log.h"
+#include "log/qso_state.h"
 #include "logfile/log_file.h"
 #include "logfile/logfile_data.h"
 #include "logfile/qso_line.h"
@@ -75,8 +75,8 @@ std::uint16_t SerialValue(std::string_view digits) {
 // logging it; it goes with the last contact.
 void ShowLastContactDistance() {
   std::string locator;
-  if (gQso.QsoCount > 0) {
-    std::string rcvd(RecordColumn(PadRight(QsoRecordAt(gQso.QsoCount), kQsoRecordLength), kRcvdExchange));
+  if (Qso().QsoCount > 0) {
+    std::string rcvd(RecordColumn(PadRight(QsoRecordAt(Qso().QsoCount), kQsoRecordLength), kRcvdExchange));
     locator = NormaliseExchange(rcvd);
   }
   if (IsValidLocator(locator)) {
@@ -130,15 +130,15 @@ void StartLog() {
       line = line.substr(0, kQsoLineMaxRead);
       if (line.find("QSO:") != std::string_view::npos) {
         ParseQsoLine(line);
-        s.WriteLn(IntText(gQso.QsoCount, 4));
+        s.WriteLn(IntText(Qso().QsoCount, 4));
       }
       DiscardPendingKeys();
     }
 
-    if (!gQso.CallField.empty()) {
+    if (!Qso().CallField.empty()) {
       // The last contact read: its call, time and serial number go on.
-      SetLastCall(gQso.CallField.substr(0, gQso.CallField.find(' ')));
-      TakeLastContactTime(gQso.HourText, gQso.MinuteText);
+      SetLastCall(Qso().CallField.substr(0, Qso().CallField.find(' ')));
+      TakeLastContactTime(Qso().HourText, Qso().MinuteText);
       if (!st.sentExchange.empty()) {
         // A number typed in the setup wins over the log.
         if (setup.sentEdited) SetSentExchange(rememberedSent);
@@ -146,7 +146,7 @@ void StartLog() {
         SetSerialNumber(SerialValue(digits));
         SetSentExchange(Cut(digits + st.locator, 8));
         SetLastSentExchange(st.sentExchange);
-        SetLastCall(gQso.CallField);
+        SetLastCall(Qso().CallField);
         if (!setup.sentEdited) StepSerial(+1, false);
       } else {
         SetSentExchange(gShell.LastSentExchange);
@@ -202,7 +202,7 @@ bool RewriteLog() {
   std::string previousHour = "12";
   RewritePosition position;
   position.previousBand = 7;
-  for (int i = 1; i <= gQso.QsoCount; ++i) {
+  for (int i = 1; i <= Qso().QsoCount; ++i) {
     QsoLineValues q = RecordValues(QsoRecordAt(i));
     if (q.hour != previousHour) {
       if (q.hour < "12" && previousHour > "12") ClearWorkedMarks();
@@ -215,8 +215,8 @@ bool RewriteLog() {
   }
   PutNewLogInPlace();
 
-  if (gQso.QsoCount > 0) {
-    const std::string last = PadRight(QsoRecordAt(gQso.QsoCount), kQsoRecordLength);
+  if (Qso().QsoCount > 0) {
+    const std::string last = PadRight(QsoRecordAt(Qso().QsoCount), kQsoRecordLength);
     TakeLastContactTime(std::string(RecordColumn(last, kHour)), std::string(RecordColumn(last, kMinute)));
     SetLastSentExchange(std::string(RecordColumn(last, kSentExchange)));
     const std::string_view call = RecordColumn(last, kCall);

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "log/qso_data.h"
 #include "log/qso_log.h"
+#include "log/qso_state.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "setup/settings_file.h"
@@ -62,7 +62,7 @@ std::string CommonFields(const std::string& loggedCall, const std::string& rcvd)
   const int band = ValidBand(st.band);
   std::string s(BandLabel[static_cast<std::size_t>(band)]);
   s += st.emissionMode == kCw ? " CW " : " PH ";
-  s += gQso.HourText + ":" + gQso.MinuteText + " ";
+  s += Qso().HourText + ":" + Qso().MinuteText + " ";
   s += loggedCall + " ";
   s += Cut(st.sentExchange, kExchangeLength) + " ";
   s += rcvd;
@@ -91,8 +91,8 @@ void RecordTrainingMistakes() {
     return;
   }
 
-  const std::string loggedCall = PadRight(Cut(gQso.CallField, kCallLength), kCallLength);
-  const std::string rcvd = PadRight(Cut(gQso.ExchangeField, kExchangeLength), kExchangeLength);
+  const std::string loggedCall = PadRight(Cut(Qso().CallField, kCallLength), kCallLength);
+  const std::string rcvd = PadRight(Cut(Qso().ExchangeField, kExchangeLength), kExchangeLength);
 
   const std::string trueExchange = PadRight(Cut(sim.expectedExchange, kExchangeLength), kExchangeLength);
   if (trueExchange != rcvd)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "log/qso_data.h"
 #include "log/qso_log.h"
+#include "log/qso_state.h"
 #include "logfile/logfile_data.h"
 #include "platform/text_util.h"
 #include "scoring/locator.h"
@@ -96,9 +96,9 @@ std::string QsoLineText(const QsoLineValues& q) {
   line += "    ";
   line += q.rcvd;
   line += "  ";
-  line += gQso.PointsText;
+  line += Qso().PointsText;
   line += "  ";
-  line += gQso.NewFieldText;
+  line += Qso().NewFieldText;
   return line;
 }
 
@@ -116,8 +116,8 @@ std::string QsoRecordText(const QsoLineValues& q) {
   r += PadRight(Cut(q.call, kCallLength), kCallLength);
   r += PadRight(Cut(q.sent, kExchangeLength), kExchangeLength);
   r += PadRight(Cut(q.rcvd, kExchangeLength), kExchangeLength);
-  r += PadRight(Cut(gQso.PointsText, 2), 2);
-  r += PadRight(Cut(gQso.NewFieldText, 2), 2);
+  r += PadRight(Cut(Qso().PointsText, 2), 2);
+  r += PadRight(Cut(Qso().NewFieldText, 2), 2);
   // An actual frequency goes with the record, so that a rewrite keeps it.
   if (ColumnText(q, band) != BandFrequencyText[static_cast<std::size_t>(band)]) r += Cut(q.frequency, kFrequency.width);
   return r;
@@ -130,14 +130,14 @@ std::string DistanceText(std::string_view locator) {
 std::string FormatQsoLine(RegisterForm form, const QsoLineValues& q, int recordIndex) {
   std::string line = QsoLineText(q);
   if (form == RegisterForm::kRewrite) {
-    if (recordIndex >= 1 && recordIndex <= gQso.QsoCount) {
-      ReplaceQsoScore(recordIndex, gQso.PointsText, gQso.NewFieldText);
+    if (recordIndex >= 1 && recordIndex <= Qso().QsoCount) {
+      ReplaceQsoScore(recordIndex, Qso().PointsText, Qso().NewFieldText);
     }
   } else {
-    const int before = gQso.QsoCount;
+    const int before = Qso().QsoCount;
     AppendRecordText(QsoRecordText(q));
     // The contact is in the file but not in memory.
-    if (gQso.QsoCount == before) ++gLogFile.QsosNotInMemory;
+    if (Qso().QsoCount == before) ++gLogFile.QsosNotInMemory;
   }
   return line;
 }

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "log/dupe_check.h"
-#include "log/qso_data.h"
 #include "log/qso_log.h"
+#include "log/qso_state.h"
 #include "log/rig_control.h"
 #include "logfile/log_file.h"
 #include "logfile/logfile_data.h"
@@ -63,12 +63,14 @@ void RegisterQso(RegisterForm form, QsoLineValues& q, RewritePosition* rewrite) 
     q.call = PadRight(Cut(q.call, kCallLength), kCallLength);
     locator = NormaliseExchange(q.rcvd);
   } else {
-    SetEntryCall(PadRight(Cut(gQso.CallField, kCallLength), kCallLength));
+    SetEntryCall(PadRight(Cut(Qso().CallField, kCallLength), kCallLength));
     SetSentExchange(Cut(st.sentExchange + (live ? " " : "  "), kExchangeLength));
-    locator = NormaliseExchange(gQso.ExchangeField);
-    q.call = gQso.CallField;
+    std::string exchange = Qso().ExchangeField;
+    locator = NormaliseExchange(exchange);
+    SetEntryExchange(exchange);
+    q.call = Qso().CallField;
     q.sent = st.sentExchange;
-    q.rcvd = gQso.ExchangeField;
+    q.rcvd = Qso().ExchangeField;
   }
 
   if (live && st.operatingMode == kTraining) RecordTrainingMistakes();
@@ -95,8 +97,8 @@ void CommitQso() {
   q.band = st.band;
   q.mode = st.emissionMode == kCw ? 1 : 2;
   q.date = gShell.TodayDate;
-  q.hour = gQso.HourText;
-  q.minute = gQso.MinuteText;
+  q.hour = Qso().HourText;
+  q.minute = Qso().MinuteText;
   // The rig's frequency, when it answers on the contact's band.
   q.frequency = RigFrequencyColumn(q.band);
   RegisterQso(RegisterForm::kLive, q);
@@ -119,16 +121,16 @@ bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
   if (!f.time.empty()) {
     SetEntryHour(f.time.substr(0, 2));
     SetEntryMinute(f.time.substr(2, 2));
-    if (gQso.HourText != gShell.LastHourText) {
+    if (Qso().HourText != gShell.LastHourText) {
       // The hour falling from the afternoon to the morning: a new day, on
       // which every station may be worked again.
-      if (gQso.HourText < "12" && gShell.LastHourText > "12") ClearWorkedMarks();
+      if (Qso().HourText < "12" && gShell.LastHourText > "12") ClearWorkedMarks();
       gLogFile.BandChangeCount = 0;
-      SetLastHour(gQso.HourText);
+      SetLastHour(Qso().HourText);
     }
   }
-  q.hour = gQso.HourText;
-  q.minute = gQso.MinuteText;
+  q.hour = Qso().HourText;
+  q.minute = Qso().MinuteText;
   SetSentExchange(f.sent);
   if (!f.hasCall) return false;
   SetEntryCall(f.call);

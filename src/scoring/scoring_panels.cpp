@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "log/qso_data.h"
 #include "log/qso_log.h"
+#include "log/qso_state.h"
 #include "logfile/logfile_state.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"

@@ -16,7 +16,7 @@
 #include "log/entry_editor.h"
 #include "log/entry_line.h"
 #include "log/log_editor.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
@@ -37,8 +37,8 @@ constexpr MonoNs kTickNs = 40 * kNsPerMs;
 // --- actions ------------------------------------------------------------
 
 void RunKeyTable(std::uint8_t code) {
-  if (void (*handler)() = gQso.KeyTable[code]) handler();
-  if (gQso.CallChanged) {
+  if (void (*handler)() = Qso().KeyTable[code]) handler();
+  if (Qso().CallChanged) {
     ShowPartialMatches();
     CallChangeSeen();
   }
@@ -273,7 +273,7 @@ bool KeyConditionHolds(KeyCondition condition, std::uint8_t code) {
     case C::kLiveCw: return CwMode() && LiveMode();
     case C::kCwVola: return CwMode() && Keyer().VolaStyle;
     case C::kLiveCwSlot10: return CwMode() && LiveMode() && !MessageSlot(kSlotAutoCq).empty();
-    case C::kLogNotEmpty: return gQso.QsoCount > 0;
+    case C::kLogNotEmpty: return Qso().QsoCount > 0;
     case C::kHelpShown: return Keyer().HelpShown;
     case C::kTraining: return TheSettings().operatingMode == kTraining;
     case C::kVoiceSlot: return VoiceKeyerOn() && VoiceSlotReady(SlotOfKey(code));

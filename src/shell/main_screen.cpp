@@ -9,8 +9,8 @@
 #include "keyer/text_keying.h"
 #include "log/dupe_check.h"
 #include "log/entry_line.h"
-#include "log/qso_data.h"
 #include "log/qso_log.h"
+#include "log/qso_state.h"
 #include "log/rig_control.h"
 #include "logfile/logfile_state.h"
 #include "platform/cp866.h"
@@ -122,7 +122,7 @@ void ClockTick() {
         FormDate();
         // A call waiting in the entry line may have been a dupe of the day
         // before; Ins or Enter must not send it "QSO B4".
-        if (!gQso.CallField.empty()) ShowPartialMatches();
+        if (!Qso().CallField.empty()) ShowPartialMatches();
       }
       gShell.ClockHourSeen = t.hour;
       StartBandChangeHour();
@@ -130,7 +130,7 @@ void ClockTick() {
     }
     SetEntryHour(TwoDigits(t.hour));
     SetColours(gShell.TextColour, gShell.PanelColour);
-    WriteInWindow(11, 21, 13, 21, gQso.HourText);
+    WriteInWindow(11, 21, 13, 21, Qso().HourText);
   }
 
   if (t.minute != gShell.ClockMinuteSeen || gShell.ScreenRefresh) {
@@ -140,7 +140,7 @@ void ClockTick() {
     gShell.TenMinuteSlot = t.minute / 10 + 1;
     DrawRateGraph();
     SetColours(gShell.TextColour, gShell.PanelColour);
-    WriteInWindow(14, 21, 16, 21, gQso.MinuteText);
+    WriteInWindow(14, 21, 16, 21, Qso().MinuteText);
     gShell.ScreenRefresh = false;
   }
 
@@ -148,7 +148,7 @@ void ClockTick() {
     gShell.ClockSecondSeen = t.second;
     SetEntrySecond(TwoDigits(t.second));
     SetColours(gShell.TextColour, gShell.PanelColour);
-    WriteInWindow(17, 21, 19, 21, gQso.SecondText);
+    WriteInWindow(17, 21, 19, 21, Qso().SecondText);
   }
 
   // The trainer's band (noise, interference) runs on the same tick.

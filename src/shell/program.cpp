@@ -13,7 +13,7 @@
 #include "log/entry_editor.h"
 #include "log/entry_line.h"
 #include "log/log_editor.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "logfile/log_file.h"
 #include "logfile/logfile_state.h"
 #include "logfile/qso_registration.h"
@@ -91,7 +91,7 @@ void CheckFreeMemory() {
   }
   SetQsoCapacity(static_cast<std::uint16_t>(m / 80 > 0xFFFF ? 0xFFFF : m / 80));
   s.WriteLn(" " + std::to_string(m / 1000) + " kB of free memory");
-  s.WriteLn("for more than " + std::to_string(gQso.QsoCapacity / 100 * 100) + " QSOs!");
+  s.WriteLn("for more than " + std::to_string(Qso().QsoCapacity / 100 * 100) + " QSOs!");
   s.WriteLn("          OK ?");
   s.WriteLn("  Any key to continue");
   s.Write("  or \"Alt+X\" to EXIT...");
@@ -143,23 +143,23 @@ void PrepareEntry() {
     OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
   }
   ShowPartialMatches();
-  if (TheSettings().operatingMode == kWritelog && gQso.MinuteText.size() < 2) EnterTime();
+  if (TheSettings().operatingMode == kWritelog && Qso().MinuteText.size() < 2) EnterTime();
 }
 
 void MainLoopPass() {
   PrepareEntry();
   while (gShell.LoopRequest == kKeepReadingKeys) HandleKey();
-  if (gShell.LogRequest == kOpenLogEditor && gQso.QsoCount > 0) {
+  if (gShell.LogRequest == kOpenLogEditor && Qso().QsoCount > 0) {
     gShell.ScreenRefresh = true;
     EditLog();
   }
   if (gShell.LoopRequest == kLogEntryContact) {
-    gShell.LastCall = gQso.CallField;
+    gShell.LastCall = Qso().CallField;
     gShell.LastSentExchange = TheSettings().sentExchange;
     OpenLogForAppend();
     CommitQso();
     CloseLog();
-    if (gShell.LastHourText != gQso.HourText) gShell.LastHourText = gQso.HourText;
+    if (gShell.LastHourText != Qso().HourText) gShell.LastHourText = Qso().HourText;
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "keyer/keyer_state.h"
 #include "keyer/morse_engine.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/platform.h"
 #include "setup/setup_state.h"
 #include "shell/shell_calls.h"
@@ -226,7 +226,7 @@ bool CreateWorked() {
 // The operator sent a call (with his exchange, or alone): the stations it
 // matches answer.
 void Pick(std::vector<Transmission>& out, bool withExchange) {
-  const std::string sent = Trimmed(gQso.CallField);
+  const std::string sent = Trimmed(Qso().CallField);
   std::vector<SimStationRecord>& pile = Pile();
   if (!sent.empty()) {
     if (Working() && Worked().call == sent) {
@@ -383,7 +383,7 @@ void BandReply() {
       break;
     case kCwCallerHeard:
       // The call alone (F5 and the like) after the callers called.
-      if (sent && !Trimmed(gQso.CallField).empty()) Pick(out, false);
+      if (sent && !Trimmed(Qso().CallField).empty()) Pick(out, false);
       break;
     case kCwReportSent: Pick(out, true); break;
     case kCwStationCalled:

@@ -12,7 +12,7 @@
 #include "keyer/operating_styles.h"
 #include "log/dupe_check.h"
 #include "log/entry_line.h"
-#include "log/qso_data.h"
+#include "log/qso_state.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
@@ -123,7 +123,7 @@ std::string Answer(int& cwState, SimStationRecord& sim, int k) {
 }  // namespace
 
 void RefreshChangedCall() {
-  if (!gQso.CallChanged) return;
+  if (!Qso().CallChanged) return;
   ShowPartialMatches();
   CallChangeSeen();
 }
@@ -138,7 +138,7 @@ std::string NextSimAnswer(int& cwState, SimStationRecord& sim) {
 
 void CreateSimStation() {
   // A call typed before the transmission is the station called in S&P.
-  FillSimStation(Station(), gQso.CallField.size() < kCallFieldNeeded ? RandomStationCall() : gQso.CallField);
+  FillSimStation(Station(), Qso().CallField.size() < kCallFieldNeeded ? RandomStationCall() : Qso().CallField);
   if (!Station().call.empty()) SetSimSpeedStep(Station().speedStep);
 }
 
