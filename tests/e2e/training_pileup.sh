@@ -200,8 +200,10 @@ before=$(wav_size)
 keys IC
 wav_settled_after "$before" || fail "no answer to Ins"
 wav_part "$before"
-own_end=$(decoded last_mark_ms --band 544)
 station_start=$(decoded first_mark_ms --band "$hz")
+# Only the sidetone before the answer: a caller near its pitch may call
+# again once the answer is over.
+own_end=$(decoded last_mark_ms --band 544 --before "$station_start")
 # After the message's last element: its gap and the character's end (3 dots
 # of 38 ms at 28 WpM), then the 40 ms PTT lead.
 gap=$(awk -v a="$station_start" -v b="$own_end" 'BEGIN { printf "%.1f", a - b }')

@@ -3,11 +3,13 @@
 // stretches, libcw's receiver turns their edges into characters. Prints the
 // text, the pitch and the dot length as key=value lines.
 //
-// Usage: cw_wav_decode [--wpm N] [--band HZ] [--tones] file.wav
+// Usage: cw_wav_decode [--wpm N] [--band HZ] [--before MS] [--tones] file.wav
 //   --wpm N    receive at N words per minute (PARIS) instead of the speed
 //              measured from the element lengths.
 //   --band HZ  listen to one station of several: the recording is first
 //              put through a narrow filter (about 40 Hz wide) around HZ.
+//   --before MS  only the key-downs that begin before MS milliseconds into
+//              the file (what came before another station's answer).
 //   --tones    also list the pitches of the tones heard (tones=HZ,HZ,...),
 //              strongest first, as an operator hears the stations of a
 //              pile-up apart.
@@ -302,7 +304,7 @@ timeval At(double sample, int rate) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: cw_wav_decode [--wpm N] [--band HZ] [--tones] file.wav\n");
+  std::fprintf(stderr, "usage: cw_wav_decode [--wpm N] [--band HZ] [--before MS] [--tones] file.wav\n");
   return 2;
 }
 
@@ -311,6 +313,7 @@ int Usage() {
 int main(int argc, char** argv) {
   int wpm = 0;
   double band = 0;
+  double beforeMs = 0;
   bool tones = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -319,6 +322,9 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--band") == 0 && i + 1 < argc) {
       band = std::atof(argv[++i]);
       if (band < 100 || band > 3000) return Usage();
+    } else if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) {
+      beforeMs = std::atof(argv[++i]);
+      if (!(beforeMs > 0)) return Usage();
     } else if (std::strcmp(argv[i], "--wpm") == 0 && i + 1 < argc) {
       wpm = std::atoi(argv[++i]);
       if (wpm < CW_SPEED_MIN || wpm > CW_SPEED_MAX) return Usage();
@@ -358,6 +364,7 @@ int main(int argc, char** argv) {
   std::vector<Mark> marks = FindMarks(wav.samples, wav.rate, &peak);
   // Shorter than a millisecond is a click, not a key-down.
   std::erase_if(marks, [&](const Mark& m) { return m.end - m.begin < wav.rate / 1000.0; });
+  if (beforeMs > 0) std::erase_if(marks, [&](const Mark& m) { return 1000.0 * m.begin / wav.rate >= beforeMs; });
   std::printf("rate=%d\nsamples=%zu\npeak=%.0f\nmarks=%zu\n", wav.rate, wav.samples.size(), peak, marks.size());
   if (marks.empty()) {
     std::printf("text=\n");
