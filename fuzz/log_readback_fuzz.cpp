@@ -10,10 +10,12 @@
 #include <string_view>
 
 #include "keyer/operating_styles.h"
+#include "log/entry_line.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "logfile/cabrillo_header.h"
 #include "logfile/log_file.h"
+#include "logfile/log_rewrite.h"
 #include "logfile/logfile_data.h"
 #include "logfile/qso_line.h"
 #include "platform/fake/fake_platform.h"

@@ -11,6 +11,7 @@
 #include "scoring/qso_score.h"
 #include "stations/station_file.h"
 #include "stations/station_list.h"
+#include "stations/stations_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FakePlatform fake;

@@ -172,12 +172,12 @@ void KeyCharacter(int entry, bool poll, const std::function<int()>& after) {
   const std::string pattern = k.MorseTable[static_cast<std::size_t>(entry)];
   const bool whole = KeyElements(
       pattern,
-      [&k] {
-        WritePort(k.KeyDownByte);
+      [] {
+        WritePort(gKeyer.KeyDownByte);
         if (gKeyer.SidetoneOn) Sys().speaker->Sound(kSidetoneHz);
       },
-      [&k] {
-        WritePort(k.TransmitByte);
+      [] {
+        WritePort(gKeyer.TransmitByte);
         Sys().speaker->NoSound();
       },
       [poll, &after](UnitThen then) { WaitDotUnit(poll, ByteAfter(then, after)); },
