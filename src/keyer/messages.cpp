@@ -308,10 +308,10 @@ void SendText(std::string_view text, bool poll) {
   }
   if (t.find("TEST") != std::string::npos || t.find("WSEM") != std::string::npos) {
     SetCqMode(true);
-    gShell.Pass.ExchangeStep = 0;
+    SetExchangeStep(0);
   } else if (t.find("DE") != std::string::npos) {
     SetCqMode(false);
-    gShell.Pass.ExchangeStep = 1;
+    SetExchangeStep(1);
   }
   DropPendingKey();
   ExpandMacros(t);

@@ -65,7 +65,7 @@ void ClosingSent() { CwState() = kCwClosingSent; }
 void LoggedForNextCaller() { CwState() = kCwLoggedNextCaller; }
 // F8, the dupe answered in VOLA: nothing waits for an answer.
 void NothingAwaited() { CwState() = kCwIdle; }
-int& ExchangeStep() { return gShell.Pass.ExchangeStep; }
+int ExchangeStep() { return gShell.Pass.ExchangeStep; }
 
 void SlowerSimStation() {
   if (gShell.Pass.SimSpeedStep < kSlowestSimStep) SetSimSpeedStep(gShell.Pass.SimSpeedStep + 1);
@@ -114,13 +114,12 @@ void MoveFromField(int field) {
 // Enter on a complete contact (s = 3 in S&P, 7 in CQ).
 void EnterOnCompleteContact(int s) {
   if (!ValidateCall()) return;
-  int& step = ExchangeStep();
   bool closes = false;
   if (gKeyer.VolaStyle && CwMode()) {
     // Counted from before the message: a first message that itself holds
     // "DE" (the own call) must not count as the second step and log a
     // contact whose exchange was never sent.
-    const int before = step;
+    const int before = ExchangeStep();
     if (before == 0) {
       // Not the close yet, though an Enter queued during sending looked
       // like one.
@@ -139,12 +138,12 @@ void EnterOnCompleteContact(int s) {
       SendSlot(s == 3 ? kSlotExchange : kSlotTu);
       if (s == 3) ClosingSent();
     }
-    step = before + 1;
+    SetExchangeStep(before + 1);
   } else {
-    step = 2;
+    SetExchangeStep(2);
   }
   // A message cut off with Esc does not log the contact.
-  if (EntryContentCode() == s && step > 1 && !(closes && Qso().StopFlag)) {
+  if (EntryContentCode() == s && ExchangeStep() > 1 && !(closes && Qso().StopFlag)) {
     LogContact();
     if (s == 7) LoggedForNextCaller();
   }
@@ -166,7 +165,7 @@ void FunctionKeyAction(int n) {
       SendSlot(kSlotExchange);
       break;
     case kSlotOwnCall:
-      ExchangeStep() = 1;
+      SetExchangeStep(1);
       SetCqMode(false);
       StationCalled();
       SendSlot(kSlotOwnCall);
@@ -198,7 +197,7 @@ void InsAction() {
       LoggedForNextCaller();
     } else {
       SendSlot(kSlotCallAndReport);
-      ++ExchangeStep();
+      NextExchangeStep();
       ReportSent();
     }
   }
@@ -213,18 +212,17 @@ void EnterKey() {
   const int s = EntryContentCode();
   const int field = Qso().ActiveField;
   const bool vola = gKeyer.VolaStyle;
-  int& step = ExchangeStep();
   switch (s) {
     case 0:
       if (vola) {
         SendSlot(4);
-        step = 0;
+        SetExchangeStep(0);
       }
       break;
     case 1:
       if (vola) {
         SendSlot(kSlotOwnCall);
-        ++step;
+        NextExchangeStep();
         StationCalled();
       }
       MoveFromField(field);
@@ -232,14 +230,14 @@ void EnterKey() {
     case 2:
       if (vola) {
         SendSlot(4);
-        ++step;
+        NextExchangeStep();
       }
       ToCallField(1);
       break;
     case 4:
       if (vola) {
         SendSlot(kSlotCqCall);
-        step = 0;
+        SetExchangeStep(0);
         CqCalled();
       }
       break;
@@ -250,7 +248,7 @@ void EnterKey() {
           NothingAwaited();
         } else {
           SendSlot(kSlotCallAndReport);
-          ++step;
+          NextExchangeStep();
           ReportSent();
         }
       }
@@ -259,7 +257,7 @@ void EnterKey() {
     case 6:
       if (vola) {
         SendSlot(kSlotCallAndReport);
-        ++step;
+        NextExchangeStep();
         StationCalled();
       }
       ToCallField(AfterText(Qso().CallField));

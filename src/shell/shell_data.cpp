@@ -43,6 +43,8 @@ void CountContactInRate() {
 }
 
 void SetSimSpeedStep(int step) { gShell.Pass.SimSpeedStep = step; }
+void SetExchangeStep(int step) { gShell.Pass.ExchangeStep = step; }
+void NextExchangeStep() { ++gShell.Pass.ExchangeStep; }
 
 void SetLastCall(const std::string& call) { gShell.LastCall = call; }
 void SetLastHour(const std::string& hour) { gShell.LastHourText = hour; }

@@ -95,6 +95,9 @@ void SetTodayDate(const std::string& date);
 void CountContactInRate();
 // The speed step the simulated station sends at.
 void SetSimSpeedStep(int step);
+// The step of the exchange the keyer has reached in a contact (VOLA).
+void SetExchangeStep(int step);
+void NextExchangeStep();
 // The last contact's call, hour, minute and sent exchange, which the next
 // contact goes on from (the log's read-back, the time editor, the
 // registration).
