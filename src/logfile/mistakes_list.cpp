@@ -85,7 +85,7 @@ void AppendToMistakesList(const std::string& line) { AppendLine(line); }
 
 void RecordTrainingMistakes() {
   if (TheSettings().operatingMode != kTraining) return;
-  const SimStationRecord& sim = gShell.Pass.SimStation;
+  const SimStationRecord& sim = Training().SimStation;
   if (sim.call.empty()) {
     NoteTrainingContact(false, false);
     return;

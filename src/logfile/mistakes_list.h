@@ -21,7 +21,7 @@ void OpenMistakesList();
 // blank-filled to 10, the sent exchange given its blank (cut to 8) and the
 // received exchange normalised to 8, before the contact is scored. Compares
 // the entry line (CallField, ExchangeField, sentExchange, HourText,
-// MinuteText, band, emissionMode) with gShell.Pass.SimStation and appends an
+// MinuteText, band, emissionMode) with the trainer's SimStation and appends an
 // exchange line, a call line, both or neither. Does nothing outside TRAINING
 // or when no station is simulated. A list that cannot be opened loses the
 // line and the contact is logged normally; a write error stops the program.

@@ -136,7 +136,7 @@ void PrepareEntry() {
   gShell.LogRequest = kLogAsItWas;
   if (r == kClearEntry || r == kLogEntryContact) {
     ClearEntryLine(TheSettings().operatingMode == kWritelog);
-    gShell.Pass.SimStation.call.clear();
+    ForgetSimStation();
     // A "+" that logged brings the next caller, as a CQ would.
     ContactLogged();
     OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);

@@ -9,13 +9,11 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "training/sim_station.h"
 
 // The context one pass of the main loop works on; it lives for the whole run.
 struct PassContext {
   int ExchangeStep = 0;
   int SimSpeedStep = 0;
-  SimStationRecord SimStation;
 };
 
 // The rig the run follows (Rig.ini), as the main loop last saw it.

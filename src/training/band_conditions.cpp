@@ -52,7 +52,7 @@ std::string QrmExchange(const std::string& call) {
 // The pitch of the interference: close to a station being heard (40 to 150
 // Hz off it), or anywhere in the stations' range when none is.
 int QrmPitch() {
-  const SimStationRecord& worked = gShell.Pass.SimStation;
+  const SimStationRecord& worked = gTraining.SimStation;
   int near = 0;
   if (!worked.call.empty() && worked.toneHz > 0) near = worked.toneHz;
   else if (!gTraining.Pile.empty()) near = gTraining.Pile[static_cast<std::size_t>(Draw(static_cast<int>(gTraining.Pile.size())))].toneHz;

@@ -33,7 +33,7 @@ constexpr MonoNs kTickNs = 40 * kNsPerMs;
 constexpr std::uint32_t kWaitUnits = 10;
 
 int Draw(int n) { return Sys().random->Below(n); }
-SimStationRecord& Worked() { return gShell.Pass.SimStation; }
+SimStationRecord& Worked() { return gTraining.SimStation; }
 bool Working() { return !Worked().call.empty() && !Worked().finished; }
 std::vector<SimStationRecord>& Pile() { return gTraining.Pile; }
 

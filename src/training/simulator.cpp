@@ -41,7 +41,7 @@ constexpr std::array<std::string_view, 16> kClosings = {
 };
 
 int Draw(int n) { return Sys().random->Below(n); }
-SimStationRecord& Station() { return gShell.Pass.SimStation; }
+SimStationRecord& Station() { return gTraining.SimStation; }
 
 std::string WithCall(std::string_view pattern, const std::string& call) {
   std::string out(pattern);

@@ -104,7 +104,7 @@ bool TrainerSettingKey(std::uint8_t scan) {
       note = "QSB: " + OnOff(s.qsb);
       // The stations already on the band fade, or stop fading, at once.
       for (SimStationRecord& st : gTraining.Pile) DrawFading(st);
-      if (gShell.Pass.SimStation.voice >= 0) DrawFading(gShell.Pass.SimStation);
+      if (gTraining.SimStation.voice >= 0) DrawFading(gTraining.SimStation);
       break;
     case key::kAltI:
       s.qrm = !s.qrm;

@@ -1,7 +1,7 @@
 // State of the training room. One struct, reset in one call. The simulated
-// station itself lives in the pass context (gShell.Pass.SimStation and
-// SimSpeedStep), as the operating styles use it too; on the band it is the
-// station being worked, and the others calling wait in Pile.
+// station is SimStation (the speed step it sends at is the shell's pass
+// context's SimSpeedStep, as the operating styles slow it down); on the band
+// it is the station being worked, and the others calling wait in Pile.
 // The other rooms read it through Training() and change it through the
 // training room's functions; the writable record is training_data.h's,
 // which only the room's own modules and the tests include.
@@ -16,6 +16,9 @@
 #include "training/trainer_ini.h"
 
 struct TrainingData {
+  // The station the trainer plays while a contact is worked (no call: none).
+  SimStationRecord SimStation;
+
   // Set by a key that breaks into the station's answer: the answer stops.
   bool AnswerStopped = false;
   // The station's answer is being played.
@@ -55,6 +58,10 @@ struct TrainingData {
 
 const TrainingData& Training();
 void ResetTrainingData();
+
+// The contact is cleared: no station is simulated until the next one is
+// created.
+void ForgetSimStation();
 
 // A contact logged live in TRAINING; whether its call and its exchange
 // were copied wrong (an exchange the station never confirmed counts as

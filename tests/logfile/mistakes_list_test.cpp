@@ -9,6 +9,7 @@
 #include "setup/setup_data.h"
 #include "shell/shell_data.h"
 #include "support/scenario.h"
+#include "training/training_data.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const std::string kHeader =
     "\r\n";
 
 void Station(const std::string& call, const std::string& exchange) {
-  SimStationRecord& sim = gShell.Pass.SimStation;
+  SimStationRecord& sim = gTraining.SimStation;
   sim.call = call;
   sim.generatedCall = call;
   sim.expectedExchange = exchange;
@@ -122,7 +123,7 @@ TEST_F(MistakesListTest, NothingOutsideTrainingOrWithoutAStation) {
     RecordTrainingMistakes();
   }
   Settings().operatingMode = kTraining;
-  gShell.Pass.SimStation.call.clear();
+  gTraining.SimStation.call.clear();
   RecordTrainingMistakes();
   EXPECT_TRUE(sc.fake.files.Names().empty());
 }

@@ -114,7 +114,7 @@ TEST(Fading, AltFMidRunReachesTheStationsAlreadyThere) {
     b.Run();
     ASSERT_FALSE(b.sc.fake.speaker.voices.empty()) << "the single station fell silent on the band";
     const VoiceRecord& r = b.sc.fake.speaker.voices.front();
-    EXPECT_EQ(r.v.text, gShell.Pass.SimStation.call);
+    EXPECT_EQ(r.v.text, gTraining.SimStation.call);
     EXPECT_GE(r.voice, 0);
     EXPECT_GT(r.v.level, 0);
     EXPECT_GE(r.v.fadeDepth, 0.4);
@@ -196,7 +196,7 @@ TEST(Interference, PitchIsNearTheWorkedStation) {
   s.callers = 3;
   Band b(s);
   b.Run();
-  SimStationRecord& w = gShell.Pass.SimStation;
+  SimStationRecord& w = gTraining.SimStation;
   FillSimStation(w, "UA3ABC");
   w.toneHz = 500;
   w.level = 0.1;
@@ -259,7 +259,7 @@ TEST(StationKeying, AGoodHandKeysAsTheSingleStationAndALidsHandIsOffByItsHabit) 
   // The single station's "DE UA3ABC" at step 14, from the speaker.
   Settings().operatingMode = kTraining;
   Settings().emissionMode = kCw;
-  SimStationRecord& sim = gShell.Pass.SimStation;
+  SimStationRecord& sim = gTraining.SimStation;
   sim.call = sim.generatedCall = "UA3ABC";
   sim.toneHz = 500;
   gShell.Pass.SimSpeedStep = 14;
@@ -336,7 +336,7 @@ TEST(Lids, ALidCallsTwiceAndRepeatsTheExchangeUnasked) {
   }
   ASSERT_EQ(gKeyer.CwState, 4);
   const std::string answer = b.sc.fake.speaker.voices.back().v.text;
-  const std::string& exchange = gShell.Pass.SimStation.replyExchange;
+  const std::string& exchange = gTraining.SimStation.replyExchange;
   EXPECT_TRUE(answer.ends_with(exchange + " " + exchange)) << answer;
 }
 

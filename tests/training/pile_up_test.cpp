@@ -230,13 +230,13 @@ TEST(PileUp, TheCallSentPicksTheStationsThatMatchAndTheOthersWait) {
       EXPECT_EQ(Heard(r), Solid(r.v.text));
     }
     EXPECT_EQ(heard, c.heard);
-    EXPECT_EQ(gShell.Pass.SimStation.call, c.worked);
+    EXPECT_EQ(gTraining.SimStation.call, c.worked);
     EXPECT_EQ(gKeyer.CwState, c.cwState);
     if (std::string(c.worked).empty()) continue;
     // The worked station is no longer among those waiting.
     EXPECT_EQ(Waiting(c.worked), nullptr);
     ASSERT_EQ(b.Voices().size(), 1u);
-    const SimStationRecord& w = gShell.Pass.SimStation;
+    const SimStationRecord& w = gTraining.SimStation;
     const std::string& said = b.Voices()[0].v.text;
     if (std::string(c.sent) == c.worked) {
       // The whole call: the single station's answers to the exchange.
@@ -257,8 +257,8 @@ TEST(PileUp, TheContactIsJudgedAgainstTheStationWorked) {
   ThreeWaiting(b);
   b.sc.Type("?ABD").Ext(key::kIns).Wait(15000);
   b.Run();
-  ASSERT_EQ(gShell.Pass.SimStation.call, "UA3ABD");
-  const std::string exchange = gShell.Pass.SimStation.expectedExchange;
+  ASSERT_EQ(gTraining.SimStation.call, "UA3ABD");
+  const std::string exchange = gTraining.SimStation.expectedExchange;
   // Logged as the other UA3: a call mistake naming UA3ABD, the exchange right.
   b.sc.Type(exchange + " ").Ext(key::kHome).Type("\x1b").Type("ua3abc+").Wait(1000);
   b.Run();
@@ -273,7 +273,7 @@ TEST(PileUp, AfterThePlusTheOthersCallAgainAndNewOnesJoin) {
   ThreeWaiting(b);
   b.sc.Type("UA3ABC").Ext(key::kIns).Wait(15000);
   b.Run();
-  ASSERT_EQ(gShell.Pass.SimStation.call, "UA3ABC");
+  ASSERT_EQ(gTraining.SimStation.call, "UA3ABC");
   // A repeat asked for is sent again until the exchange comes.
   for (int i = 0; i < 5 && gKeyer.CwState == 2; ++i) {
     b.sc.Ext(key::kIns).Wait(15000);
@@ -281,7 +281,7 @@ TEST(PileUp, AfterThePlusTheOthersCallAgainAndNewOnesJoin) {
   }
   ASSERT_EQ(gKeyer.CwState, 4);
   const std::size_t before = b.Voices().size();
-  b.sc.Type(gShell.Pass.SimStation.expectedExchange + "+").Wait(15000);
+  b.sc.Type(gTraining.SimStation.expectedExchange + "+").Wait(15000);
   b.Run();
   ASSERT_EQ(gQso.QsoCount, 1);
   EXPECT_EQ(b.Mistakes(), "");
@@ -323,11 +323,11 @@ TEST(OnTheBand, SearchAndPounceKeepsTheSingleDialogue) {
   Band b(s);
   b.sc.Type("ua3bbb").Ext(key::F(4)).Wait(10000);
   b.Run();
-  for (int i = 0; i < 5 && gShell.Pass.SimStation.call.empty(); ++i) {  // nobody this time
+  for (int i = 0; i < 5 && gTraining.SimStation.call.empty(); ++i) {  // nobody this time
     b.sc.Ext(key::F(4)).Wait(10000);
     b.Run();
   }
-  const SimStationRecord w = gShell.Pass.SimStation;
+  const SimStationRecord w = gTraining.SimStation;
   ASSERT_EQ(w.call, "UA3BBB");
   ASSERT_FALSE(b.Voices().empty());
   const std::string first = b.Voices().back().v.text;

@@ -34,6 +34,7 @@
 #include "support/scenario.h"
 #include "support/tone_decode.h"
 #include "training/sim_reply.h"
+#include "training/training_data.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(RunContact, FromTheCqToTheLoggingWithTheStationHeardAtItsPitchAndSpeed) {
   EXPECT_NE(gQso.QsoLog[0].find("045KO85"), std::string::npos);
   EXPECT_EQ(t.Mistakes(), "");
   // Logged: the station ended, and the next caller was silent this time.
-  EXPECT_EQ(gShell.Pass.SimStation.call, "");
+  EXPECT_EQ(gTraining.SimStation.call, "");
   EXPECT_EQ(gKeyer.CwState, 1);
 }
 
@@ -140,7 +141,7 @@ TEST(SearchAndPounce, TheTypedCallAnswersWithTheOwnCallAndExchangeAndClosesAfter
   EXPECT_NE(gQso.QsoLog[0].find("060KO70"), std::string::npos);
   EXPECT_EQ(t.Mistakes(), "");
   EXPECT_EQ(gKeyer.CwState, 0);
-  EXPECT_EQ(gShell.Pass.SimStation.call, "");
+  EXPECT_EQ(gTraining.SimStation.call, "");
 }
 
 TEST(SearchAndPounce, AContactClosedByTheStationIsStillJudgedWhenLogged) {
@@ -160,8 +161,8 @@ TEST(SearchAndPounce, QrzWhenTheStationMissedTheOwnCallAndARepeatKeepsTheStation
   t.Run();
   EXPECT_EQ(t.StationTexts(400, 10), (Texts{"QRZ? UA3BBB", "NR ?"}));
   EXPECT_EQ(gKeyer.CwState, 6);
-  EXPECT_EQ(gShell.Pass.SimStation.call, "UA3BBB");
-  EXPECT_FALSE(gShell.Pass.SimStation.finished);
+  EXPECT_EQ(gTraining.SimStation.call, "UA3BBB");
+  EXPECT_FALSE(gTraining.SimStation.finished);
 }
 
 // In the VOLA style Enter does what the keys do in MIRO: running, the first
@@ -196,7 +197,7 @@ TEST(VolaStyle, EnterRunsTheRunAndTheSearchAndPounceContactWithTheStation) {
     EXPECT_EQ(t.StationTexts(c.hz, c.step), c.heard) << c.name;
     ASSERT_EQ(gQso.QsoCount, 1) << c.name;
     EXPECT_EQ(t.Mistakes(), c.mistakes) << c.name;
-    EXPECT_EQ(gShell.Pass.SimStation.call, "") << c.name;
+    EXPECT_EQ(gTraining.SimStation.call, "") << c.name;
     EXPECT_EQ(gKeyer.CwState, c.cwState) << c.name;
   }
 }
@@ -450,7 +451,7 @@ TEST(CreateSimStation, SerialByTheFourthCharacterZerosCutPitchAndSpeed) {
     gQso.CallField = c.call;
     sc.fake.random.script = c.draws;
     CreateSimStation();
-    const SimStationRecord& sim = gShell.Pass.SimStation;
+    const SimStationRecord& sim = gTraining.SimStation;
     const std::string label = std::string(c.call) + " " + c.expected;
     EXPECT_EQ(sim.call, c.call) << label;
     EXPECT_EQ(sim.generatedCall, c.call) << label;
@@ -470,8 +471,8 @@ TEST(CreateSimStation, FewerThanThreeTypedCharactersDrawFromTheList) {
   gQso.CallField = "UA";
   sc.fake.random.script = {1, 0, 0, 0, 0};
   CreateSimStation();
-  EXPECT_EQ(gShell.Pass.SimStation.call, "UA2FAA");
-  EXPECT_EQ(gShell.Pass.SimStation.expectedExchange, "010KO04");
+  EXPECT_EQ(gTraining.SimStation.call, "UA2FAA");
+  EXPECT_EQ(gTraining.SimStation.expectedExchange, "010KO04");
 }
 
 // A call typed while the station pauses between two words of its answer
@@ -565,7 +566,7 @@ TEST(ClearedContact, AltWDuringTheOwnExchangeEndsTheStationWithoutAnAnswer) {
   // The call is read as it is keyed: emptied, it stops after its first
   // characters, and the exchange follows.
   EXPECT_EQ(t.Sent().size(), 2u);
-  EXPECT_EQ(gShell.Pass.SimStation.call, "");
+  EXPECT_EQ(gTraining.SimStation.call, "");
   EXPECT_EQ(gKeyer.CwState, 0);
   EXPECT_EQ(gQso.CallField, "");
 }
@@ -579,7 +580,7 @@ TEST(ClearedContact, TheStationEndsAtOnceAndFallsSilent) {
   t.sc.fake.keyboard.Push({0, key::kAltW}, 40 + 38);
   ASSERT_FALSE(t.sc.RunPart([] { SimReply(); }).exited);
   EXPECT_EQ(t.StationTexts(500, 14), (Texts{"E"}));
-  EXPECT_EQ(gShell.Pass.SimStation.call, "");
+  EXPECT_EQ(gTraining.SimStation.call, "");
   EXPECT_EQ(gKeyer.CwState, 0);
   EXPECT_EQ(gQso.ExchangeField, "");
   EXPECT_EQ(gQso.PendingKey, 0);
@@ -643,7 +644,7 @@ TEST(SimReply, WithAnEmptyStationsListAndNoCallTypedNobodyAnswers) {
   gKeyer.CwState = 1;
   sc.fake.random.script = {0, 5};
   SimReply();
-  EXPECT_EQ(gShell.Pass.SimStation.call, "");
+  EXPECT_EQ(gTraining.SimStation.call, "");
   EXPECT_EQ(gKeyer.CwState, 1);
   EXPECT_TRUE(sc.fake.speaker.events.empty());
   // The answer's draw was never taken.
@@ -688,7 +689,7 @@ TEST(SimReply, AnswersByStateAndDrawWithTheNextState) {
     BuildMorseTable();
     gKeyer.MeasuredCentis = 300;
     FillDotTable();
-    SimStationRecord& sim = gShell.Pass.SimStation;
+    SimStationRecord& sim = gTraining.SimStation;
     sim.call = sim.generatedCall = "UA3ABCD";
     sim.expectedExchange = "045KO85";
     sim.replyExchange = c.replyExchange;
@@ -723,7 +724,7 @@ TEST(SimReply, TheStationIsHeardWithTheSidetoneOffAndNotInPhone) {
     gKeyer.MeasuredCentis = 300;
     FillDotTable();
     gKeyer.SidetoneOn = false;
-    SimStationRecord& sim = gShell.Pass.SimStation;
+    SimStationRecord& sim = gTraining.SimStation;
     sim.call = sim.generatedCall = "UA3ABC";
     sim.toneHz = 450;
     gShell.Pass.SimSpeedStep = 14;
@@ -844,7 +845,7 @@ void ExpectANewCallerFromTheList(const NextCallerRun& r) {
   EXPECT_EQ(r.t.Mistakes(), "14  CW 12:00 UU1ABD     050KO85  001KN74    UU1ABC sent 050KN74 \r\n"
                             "14  CW 12:00 UU1ABD     050KO85  001KN74    Station: UU1ABC    \r\n");
   EXPECT_EQ(r.Callers(), (Texts{"UU1ABC", "UU1ABC"}));
-  EXPECT_EQ(gShell.Pass.SimStation.generatedCall, "UU1ABC");
+  EXPECT_EQ(gTraining.SimStation.generatedCall, "UU1ABC");
 }
 
 // The Ins message ends just before 6.96 s after Ins, and the station's

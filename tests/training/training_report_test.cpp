@@ -80,8 +80,8 @@ void TwoContactsAndQuit(Scenario& sc) {
   // trainer's does; the keys log the contact without sending.
   auto contact = [&sc](const char* call, auto keys) {
     sc.RunPart([] { MainLoopPass(); });
-    FillSimStation(gShell.Pass.SimStation, call);
-    sc.Type(keys(gShell.Pass.SimStation.expectedExchange)).Wait(60000);
+    FillSimStation(gTraining.SimStation, call);
+    sc.Type(keys(gTraining.SimStation.expectedExchange)).Wait(60000);
     sc.RunPart([] { MainLoopPass(); });
   };
   contact("UA3ABC", [](const std::string& e) { return "ua3abc " + e + "\n"; });
