@@ -31,9 +31,9 @@ Usage: include_layers.py [--strict] [--quiet] [--order] [SRC_DIR]
 Exit status 0 when the layers hold, 1 otherwise.
 """
 
-import os
-import re
 import sys
+
+from src_includes import arguments, module_of, read_includes, report
 
 # Modules of the rooms' folders that stand in the pure layer.
 PURE_MODULES = {
@@ -73,8 +73,6 @@ LAYERS = ["platform", "pure", "toolkit", "program", "shell", "main"]
 # The layers held to no circle without --strict (with it, every layer).
 HELD = {"platform", "pure", "toolkit", "shell", "main"}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-
 
 def layer_of(module):
     room = module.split("/")[0] if "/" in module else ""
@@ -94,20 +92,16 @@ def layer_of(module):
 
 
 def read_graph(src):
+    """Each module with the modules it includes, each by the first of its
+    files that includes it."""
     graph = {}
-    for folder, _, files in os.walk(src):
-        for name in sorted(files):
-            if not name.endswith((".h", ".cpp")):
-                continue
-            path = os.path.join(folder, name)
-            module = os.path.splitext(os.path.relpath(path, src))[0]
-            with open(path, encoding="utf-8", errors="replace") as f:
-                targets = INCLUDE.findall(f.read())
-            edges = graph.setdefault(module, {})
-            for target in targets:
-                other = os.path.splitext(target)[0]
-                if other != module:
-                    edges.setdefault(other, os.path.relpath(path, src))
+    for path, targets in read_includes(src).items():
+        module = module_of(path)
+        edges = graph.setdefault(module, {})
+        for target in targets:
+            other = module_of(target)
+            if other != module:
+                edges.setdefault(other, path)
     return graph
 
 
@@ -167,18 +161,14 @@ def heights(graph, layer):
 
 
 def main(argv):
-    strict = "--strict" in argv
-    quiet = "--quiet" in argv
-    if "--order" in argv:
-        args = [a for a in argv if not a.startswith("--")]
-        src = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
-        height = heights(read_graph(src), "program")
+    options, src = arguments(argv)
+    graph = read_graph(src)
+    if "--order" in options:
+        height = heights(graph, "program")
         for h in sorted(set(height.values()), reverse=True):
             print(f"{h:3}  " + " ".join(sorted(m for m in height if height[m] == h)))
         return 0
-    args = [a for a in argv if not a.startswith("--")]
-    src = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
-    graph = read_graph(src)
+    strict = "--strict" in options
     failures, left = [], []
 
     for module in sorted(graph):
@@ -193,23 +183,16 @@ def main(argv):
             if other not in graph or theirs is None:
                 continue
             if LAYERS.index(theirs) > LAYERS.index(mine):
-                line = f"{path} includes {other} ({mine} -> {theirs})"
-                failures.append(line)
+                failures.append(f"{path} includes {other} ({mine} -> {theirs})")
     for component in circles(graph):
         held = all(layer_of(m) in HELD for m in component)
         line = f"circle of {len(component)} modules: " + " ".join(component)
         (failures if held or strict else left).append(line)
 
-    if not quiet and left:
-        print(f"still to do ({len(left)}):")
-        for line in left:
-            print("  " + line)
-    for line in failures:
-        print("FAIL " + line)
-    if failures:
-        return 1
-    print("include layers hold: " + " < ".join(LAYERS) + ("" if strict else f" (no circle: {', '.join(sorted(HELD))})"))
-    return 0
+    holds = "include layers hold: " + " < ".join(LAYERS)
+    if not strict:
+        holds += f" (no circle: {', '.join(sorted(HELD))})"
+    return report(failures, left, "still to do", holds, "--quiet" in options)
 
 
 if __name__ == "__main__":

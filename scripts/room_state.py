@@ -21,9 +21,9 @@ Usage: room_state.py [--quiet] [SRC_DIR]
 Exit status 0 when every closed record is written only by its room.
 """
 
-import os
-import re
 import sys
+
+from src_includes import arguments, read_includes, report
 
 # Each room's record: its data header (the writable global) and its state
 # header (what the other rooms read), by room folder.
@@ -37,20 +37,6 @@ RECORDS = {
     "stations": ("stations/stations_data.h", "stations/stations_state.h"),
     "training": ("training/training_data.h", "training/training_state.h"),
 }
-
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-
-
-def read_includes(src):
-    includes = {}
-    for folder, _, files in os.walk(src):
-        for name in sorted(files):
-            if not name.endswith((".h", ".cpp")):
-                continue
-            path = os.path.join(folder, name)
-            with open(path, encoding="utf-8", errors="replace") as f:
-                includes[os.path.relpath(path, src)] = INCLUDE.findall(f.read())
-    return includes
 
 
 def reached(includes, start):
@@ -66,9 +52,7 @@ def reached(includes, start):
 
 
 def main(argv):
-    quiet = "--quiet" in argv
-    args = [a for a in argv if not a.startswith("--")]
-    src = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    options, src = arguments(argv)
     includes = read_includes(src)
     failures, left = [], []
     closed = sorted(room for room, (_, state) in RECORDS.items() if state in includes)
@@ -85,16 +69,8 @@ def main(argv):
         elif writers:
             left.append(f"{data} ({len(writers)}): " + " ".join(writers))
 
-    if not quiet and left:
-        print(f"records other rooms still reach writable ({len(left)}):")
-        for line in left:
-            print("  " + line)
-    for line in failures:
-        print("FAIL " + line)
-    if failures:
-        return 1
-    print("records written only by their room: " + (", ".join(closed) if closed else "none yet"))
-    return 0
+    held = "records written only by their room: " + (", ".join(closed) if closed else "none yet")
+    return report(failures, left, "records other rooms still reach writable", held, "--quiet" in options)
 
 
 if __name__ == "__main__":
