@@ -4,7 +4,6 @@
 #include <string>
 
 #include "keyer/auto_cq.h"
-#include "keyer/help_screen.h"
 #include "keyer/keyboard_sender.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/keyer_state.h"
@@ -15,6 +14,7 @@
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
 #include "log/entry_line.h"
+#include "log/help_screen.h"
 #include "log/log_editor.h"
 #include "log/qso_state.h"
 #include "platform/keys.h"

@@ -1,9 +1,9 @@
-#include "keyer/help_screen.h"
+#include "log/help_screen.h"
 
 #include <cstddef>
 #include <string>
 
-#include "keyer/keyer_data.h"
+#include "keyer/keyer_state.h"
 #include "log/entry_line.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -94,7 +94,7 @@ bool TrainerPageShown() { return TheSettings().operatingMode == kTraining; }
 }  // namespace
 
 void PageHelp(std::uint8_t scan) {
-  int& page = gKeyer.HelpPage;
+  int page = Keyer().HelpPage;
   if (TrainerPageShown() && page == kTrainerPage) {
     if (scan == key::kPgUp) page = 2 * kHelpLinesPerPage;
   } else if (TrainerPageShown() && scan == key::kPgDn && page == 2 * kHelpLinesPerPage) {
@@ -103,13 +103,14 @@ void PageHelp(std::uint8_t scan) {
     if (scan == key::kPgUp) page = page == 2 * kHelpLinesPerPage ? kHelpLinesPerPage : 0;
     if (scan == key::kPgDn) page = page == 0 ? kHelpLinesPerPage : 2 * kHelpLinesPerPage;
   }
+  SetHelpPage(page);
   ShowHelp();
 }
 
 void ShowHelp() {
   // A page start other than the three is never set; drawing the first page
   // then keeps the lines inside the table.
-  int page = gKeyer.HelpPage;
+  int page = Keyer().HelpPage;
   const bool trainer = page == kTrainerPage && TrainerPageShown();
   if (page != kHelpLinesPerPage && page != 2 * kHelpLinesPerPage && !trainer) page = 0;
   OpenWindow(layout::kHelpPanel, gShell.TextColour, gShell.BarColour);
@@ -124,14 +125,14 @@ void ShowHelp() {
 }
 
 void ShowHelpHint() {
-  gKeyer.HelpShown = true;
+  SetHelpShown(true);
   OpenWindow(57, 1, 80, 1, gShell.BarColour, kYellow);
   Screen().Write("PgUp \x18          PgDwn \x19");
-  gKeyer.HelpPage = 0;
+  HelpFromFirstPage();
 }
 
 void HideHelp() {
-  gKeyer.HelpShown = false;
+  SetHelpShown(false);
   OpenWindow(57, 1, 80, 1, gShell.BarColour, gShell.TextColour);
   WriteAt(12, 1, "Alt+H = HELP");
   DrawScoreFrame();

@@ -1,4 +1,4 @@
-#include "keyer/help_screen.h"
+#include "log/help_screen.h"
 
 #include <gtest/gtest.h>
 
