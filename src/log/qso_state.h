@@ -1,9 +1,9 @@
-// State of the QSO room: the in-memory log, the undelete buffer and the
-// entry line of the contact being worked, with its reset. The other rooms
-// read it through Qso() and change it through the functions below (and those
-// of log/entry_editor.h, log/entry_line.h, log/qso_log.h); the writable
-// record is in log/qso_data.h, which only the room's own modules and the
-// tests include.
+// State of the QSO room: the in-memory log, the undelete buffer, the entry
+// line of the contact being worked and the rig the run follows, with its
+// reset. The other rooms read it through Qso() and change it through the
+// functions below (and those of log/entry_editor.h, log/entry_line.h,
+// log/qso_log.h); the writable record is in log/qso_data.h, which only the
+// room's own modules and the tests include.
 #pragma once
 
 #include <array>
@@ -11,9 +11,27 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 // The field of the entry line the cursor is in (QsoData::ActiveField); the
 // tests name the numbers.
 enum EntryField : int { kCallEntryField = 1, kExchangeEntryField = 2 };
+
+// The rig the run follows (Rig.ini), as the rig control last read it.
+struct RigFollow {
+  bool inUse = false;             // a rig was opened for this run
+  std::uint64_t seenSequence = 0; // the last reading taken in
+  std::uint64_t tuneRequest = 0;  // the band step's tuning, until a reading counts it
+  bool answering = false;
+  std::int64_t hz = 0;            // the rig's frequency as last read
+  RigMode mode = RigMode::kUnknown;
+  std::string modeName;
+  // The last frequency read on each band (index 1..6; 0: none yet), where a
+  // band step tunes the rig back to.
+  std::array<std::int64_t, 7> lastHz{};
+  // What the status line shows, redrawn only when it changes.
+  std::string shownFrequency, shownNotice;
+};
 
 struct QsoData {
   // Record texts of 49 characters in fixed columns, oldest first. QsoLog[0]
@@ -62,6 +80,9 @@ struct QsoData {
   bool CallChanged = false;
   // The typed callsign was worked on the current band.
   bool DupeFlag = false;
+
+  // The rig the run follows, worked by the rig control.
+  RigFollow Rig;
 };
 
 void ResetQsoData();

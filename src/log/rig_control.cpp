@@ -35,7 +35,7 @@ constexpr std::size_t kSetupRowWidth = 59;
 constexpr std::array<std::int64_t, 7> kCwStartKhz = {0, 1810, 3510, 7010, 14010, 21010, 28010};
 constexpr std::array<std::int64_t, 7> kPhoneStartKhz = {0, 1850, 3650, 7100, 14200, 21200, 28500};
 
-RigFollow& Follow() { return gShell.Rig; }
+RigFollow& Follow() { return gQso.Rig; }
 
 int RigBand(std::int64_t hz) { return BandFromKhz(hz / 1000); }
 

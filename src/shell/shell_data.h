@@ -16,22 +16,6 @@ struct PassContext {
   int SimSpeedStep = 0;
 };
 
-// The rig the run follows (Rig.ini), as the main loop last saw it.
-struct RigFollow {
-  bool inUse = false;             // a rig was opened for this run
-  std::uint64_t seenSequence = 0; // the last reading taken in
-  std::uint64_t tuneRequest = 0;  // the band step's tuning, until a reading counts it
-  bool answering = false;
-  std::int64_t hz = 0;            // the rig's frequency as last read
-  RigMode mode = RigMode::kUnknown;
-  std::string modeName;
-  // The last frequency read on each band (index 1..6; 0: none yet), where a
-  // band step tunes the rig back to.
-  std::array<std::int64_t, 7> lastHz{};
-  // What the status line shows, redrawn only when it changes.
-  std::string shownFrequency, shownNotice;
-};
-
 // What a key handler asks of the main loop (ShellData::LoopRequest); the
 // tests name the numbers.
 enum LoopRequestCode : std::uint8_t {
@@ -74,7 +58,6 @@ struct ShellData {
   std::array<std::uint16_t, 11> MinuteCounts{};  // indexed 1..10
 
   PassContext Pass;
-  RigFollow Rig;
 };
 
 extern ShellData gShell;
