@@ -53,6 +53,7 @@ PURE_MODULES = {
     "shell/program_version",
     "shell/screen_layout",
     "shell/shell_data",
+    "shell/shell_state",
     "shell/shell_calls",
     "stations/call_area_tables",
     "stations/station_list",

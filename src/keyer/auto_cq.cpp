@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "shell/shell_calls.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -24,7 +24,7 @@ constexpr int kPauseSteps = 100;
 // the cap's right edge.
 void ShowAuto(int colour) {
   SelectWindow(59, 24, 63, 24);
-  Screen().TextBackground(gShell.BarColour);
+  Screen().TextBackground(Shell().BarColour);
   Screen().TextColor(colour);
   Screen().Write("AUTO");
 }

@@ -15,7 +15,7 @@
 #include "platform/text_util.h"
 #include "setup/setup_state.h"
 #include "shell/shell_calls.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/text_util.h"
 #include "setup/setup_state.h"
 #include "shell/shell_calls.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -25,9 +25,9 @@ constexpr MonoNs kStatusNoteNs = 2000 * kNsPerMs;
 // The status line under a closed panel: empty, or the half-baud notice where
 // the "*" key shows it and clears it.
 void ClearStatusLine(int x1) {
-  OpenWindow(x1, 21, 80, 21, gShell.BarColour, gShell.TextColour);
+  OpenWindow(x1, 21, 80, 21, Shell().BarColour, Shell().TextColour);
   if (gKeyer.HalfBaudOn) {
-    OpenWindow(layout::kStatusNote, gShell.BarColour, gShell.TextColour);
+    OpenWindow(layout::kStatusNote, Shell().BarColour, Shell().TextColour);
     Screen().Write("Half-baud sending");
   }
 }
@@ -43,7 +43,7 @@ int StepOfLabel(const std::string& figure) {
 
 void ShowStatusNote(const std::string& text) {
   ClearStatusLine(57);
-  OpenWindow(layout::kStatusNote, gShell.BarColour, kWhite);
+  OpenWindow(layout::kStatusNote, Shell().BarColour, kWhite);
   Screen().Write(Cut(text, 20));
   gKeyer.StatusNoteUntil = Sys().clock->Now() + kStatusNoteNs;
   PlaceEntryCursor();
@@ -63,13 +63,13 @@ void StepSpeed(int direction) {
   const int step = TheSettings().speedIndex;
   // A stored step outside the table is shown as the nearest one.
   const int shown = step < kFastestSpeedStep ? kFastestSpeedStep : step > kSlowestSpeedStep ? kSlowestSpeedStep : step;
-  OpenWindow(74, 22, 80, 22, gShell.BarColour, gShell.TextColour);
+  OpenWindow(74, 22, 80, 22, Shell().BarColour, Shell().TextColour);
   Screen().Write(std::string(SpeedLabels[static_cast<std::size_t>(shown)]) + " WpM");
 }
 
 void EditDate(bool atStartUp) {
   TextScreen& s = Screen();
-  std::string text = Cut(gShell.TodayDate, kDateLength);
+  std::string text = Cut(Shell().TodayDate, kDateLength);
   OpenWindow(59, 21, 67, 21, kRed, kWhite);
   s.Write(" Date :");
   SelectWindow(67, 21, 77, 21);
@@ -118,7 +118,7 @@ void EditDate(bool atStartUp) {
   }
 
   SetTodayDate(text);
-  OpenWindow(layout::kStatusLine, CwMode() ? gShell.BarColour : gShell.PanelColour, gShell.TextColour);
+  OpenWindow(layout::kStatusLine, CwMode() ? Shell().BarColour : Shell().PanelColour, Shell().TextColour);
   PlaceEntryCursor();
 }
 
@@ -128,7 +128,7 @@ void EditSpeed() {
   const std::string label(SpeedLabels[static_cast<std::size_t>(step)]);
   std::string text = label;
   std::size_t cursor = 1;
-  OpenWindow(74, 22, 76, 22, gShell.BarColour, kWhite);
+  OpenWindow(74, 22, 76, 22, Shell().BarColour, kWhite);
 
   for (bool done = false; !done;) {
     s.ClrScr();
@@ -182,7 +182,7 @@ void EditCutLetter(int digit) {
   TextScreen& s = Screen();
   const char& letter = digit == 0 ? TheSettings().cutZero : digit == 1 ? TheSettings().cutOne : TheSettings().cutNine;
   const std::string_view allowed = digit == 0 ? "0OT" : digit == 1 ? "1A" : "9N";
-  OpenWindow(layout::kStatusPanel, gShell.BarColour, kWhite);
+  OpenWindow(layout::kStatusPanel, Shell().BarColour, kWhite);
   s.Write(std::string(" Send \"") + allowed[0] + "\" as \" \" (+Esc)");
 
   for (;;) {
@@ -205,7 +205,7 @@ void EditCutLetter(int digit) {
 void EditPttDelay() {
   constexpr int kMaxPttDelayMs = 500;
   TextScreen& s = Screen();
-  OpenWindow(layout::kStatusNote, gShell.BarColour, kWhite);
+  OpenWindow(layout::kStatusNote, Shell().BarColour, kWhite);
   s.Write("PTT delay =     Ms");
   std::string text = Cut(std::to_string(TheSettings().pttDelayMs), 3);
   std::size_t cursor = 1;
@@ -256,7 +256,7 @@ void EditPttDelay() {
 
 void EditAutoCqPause() {
   TextScreen& s = Screen();
-  OpenWindow(layout::kStatusPanel, gShell.BarColour, kWhite);
+  OpenWindow(layout::kStatusPanel, Shell().BarColour, kWhite);
   s.Write("AUTO-CQ pause =   Sec");
   char digit = static_cast<char>('0' + std::clamp(gKeyer.AutoCqPauseSec, 1, 9));
   SelectWindow(73, 21, 74, 21);
@@ -291,14 +291,14 @@ constexpr std::size_t kSenderLabelWidth = 16;
 void SetCqMode(bool on) {
   gKeyer.CqMode = on;
   if (gKeyer.VolaStyle) {
-    OpenWindow(layout::kCqMark, gShell.BarColour, kWhite);
+    OpenWindow(layout::kCqMark, Shell().BarColour, kWhite);
     Screen().Write(on ? "  CQ  " : "Search");
     PlaceEntryCursor();
   }
 }
 
 void ShowEntryStyle() {
-  OpenWindow(layout::kEntryStyle, gShell.BarColour, gShell.TextColour);
+  OpenWindow(layout::kEntryStyle, Shell().BarColour, Shell().TextColour);
   DrawKeyCap(10);
   if (gKeyer.VolaStyle) {
     WriteAt(2, 1, "ENTER");
@@ -313,8 +313,8 @@ void ShowEntryStyle() {
 void ShowSenderMode(bool on) {
   // Written over, not cleared: the speed shares the line.
   SelectWindow(layout::kSenderLine);
-  Screen().TextBackground(gShell.BarColour);
-  Screen().TextColor(on ? 15 : gShell.TextColour);
+  Screen().TextBackground(Shell().BarColour);
+  Screen().TextColor(on ? 15 : Shell().TextColour);
   Screen().Write(on ? "KeyBoard sender:" : "FuncKeys sender:");
 }
 
@@ -340,8 +340,8 @@ void ShowSendingMark() {
     } else {
       // A phone run has no status line there: the panel comes back.
       SelectWindow(layout::kSenderLine);
-      Screen().TextBackground(gShell.PanelColour);
-      Screen().TextColor(gShell.BarColour);
+      Screen().TextBackground(Shell().PanelColour);
+      Screen().TextColor(Shell().BarColour);
       Screen().Write(std::string(kSenderLabelWidth, ' '));
     }
     ReturnToEntryField();
@@ -352,7 +352,7 @@ void ShowSendingMark() {
   text = Cut(text + std::string(kSenderLabelWidth, ' '), kSenderLabelWidth);
   // Written over the label as the label is, in a window wider than the text.
   SelectWindow(layout::kSenderLine);
-  Screen().TextBackground(cw ? gShell.BarColour : gShell.PanelColour);
+  Screen().TextBackground(cw ? Shell().BarColour : Shell().PanelColour);
   Screen().TextColor(kWhite);
   Screen().Write(text);
   k.MarkShown = true;

@@ -20,7 +20,7 @@
 #include "platform/text_util.h"
 #include "setup/setup_state.h"
 #include "shell/shell_calls.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -61,7 +61,7 @@ int ParseMessageLine(const std::string& line, std::string* text) {
 }
 
 void MessageFileMissing() {
-  OpenWindow(15, 8, 44, 11, gShell.PanelColour, gShell.TextColour);
+  OpenWindow(15, 8, 44, 11, Shell().PanelColour, Shell().TextColour);
   TextScreen& s = Screen();
   s.WriteLn("File \"Texts.lst\" is not found");
   s.WriteLn("(needed only for  CW sending)");
@@ -201,9 +201,9 @@ std::string_view MessageSlot(int slot) {
 
 void EditMessages() {
   TextScreen& s = Screen();
-  OpenWindow(56, 1, 80, 4, gShell.BarColour, kWhite);
+  OpenWindow(56, 1, 80, 4, Shell().BarColour, kWhite);
   WriteAt(6, 1, "EDIT CW MESSAGES:");
-  OpenWindow(56, 2, 80, 21, gShell.TextColour, gShell.BarColour);
+  OpenWindow(56, 2, 80, 21, Shell().TextColour, Shell().BarColour);
   for (int n = 1; n <= 10; ++n) WriteAt(2, n, " F" + std::to_string(n));
   for (int n = 1; n <= 10; ++n) WriteAt(1, n + 10, " SF" + std::to_string(n));
   SelectWindow(62, 3, 80, 22);
@@ -253,13 +253,13 @@ void EditMessages() {
   RebuildInsSlot();
   WriteMessageFile();
 
-  OpenWindow(56, 2, 80, 20, gShell.PanelColour, gShell.TextColour);
-  OpenWindow(56, 1, 80, 1, gShell.BarColour, gShell.TextColour);
+  OpenWindow(56, 2, 80, 20, Shell().PanelColour, Shell().TextColour);
+  OpenWindow(56, 1, 80, 1, Shell().BarColour, Shell().TextColour);
   s.Write("            Alt+H = HELP");
-  OpenWindow(layout::kStatusLine, gShell.BarColour, gShell.TextColour);
+  OpenWindow(layout::kStatusLine, Shell().BarColour, Shell().TextColour);
   // The editor covered the half-baud notice; the mode itself is still on.
   if (gKeyer.HalfBaudOn) {
-    OpenWindow(layout::kStatusNote, gShell.BarColour, gShell.TextColour);
+    OpenWindow(layout::kStatusNote, Shell().BarColour, Shell().TextColour);
     s.Write("Half-baud sending");
   }
   ReturnToEntryField();
@@ -268,7 +268,7 @@ void EditMessages() {
 std::string CutExchange() {
   const ContestSettings& st = TheSettings();
   const bool entryUsed = !Qso().CallField.empty() || !Qso().ExchangeField.empty();
-  const std::string number = TrimRight(Cut(entryUsed ? st.sentExchange : gShell.LastSentExchange, kExchangeLength));
+  const std::string number = TrimRight(Cut(entryUsed ? st.sentExchange : Shell().LastSentExchange, kExchangeLength));
   std::string out;
   for (char c : number) {
     if (c == '0') {
@@ -336,7 +336,7 @@ void SendText(std::string_view text, bool poll) {
       }
       case '@':
         if (Qso().CallField.empty()) {
-          InsertAfter(t, i, TrimRight(gShell.LastCall));
+          InsertAfter(t, i, TrimRight(Shell().LastCall));
         } else {
           KeyCallField(poll);
         }

@@ -14,7 +14,7 @@
 #include "platform/text_util.h"
 #include "setup/setup_state.h"
 #include "shell/shell_calls.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -80,11 +80,11 @@ void ShowPortNotice(KeyerData::PortNote note) {
     Screen().Write(port + " lost: keying off");
   } else {
     // The status area is a bar in CW, part of the panel in phone runs.
-    OpenWindow(layout::kStatusLine, CwMode() ? gShell.BarColour : gShell.PanelColour, kWhite);
+    OpenWindow(layout::kStatusLine, CwMode() ? Shell().BarColour : Shell().PanelColour, kWhite);
     if (note == KeyerData::PortNote::kBack) Screen().Write(port + " back: keying on");
     // The notice covered the half-baud one.
     if (note == KeyerData::PortNote::kNone && k.HalfBaudOn) {
-      OpenWindow(layout::kStatusNote, gShell.BarColour, gShell.TextColour);
+      OpenWindow(layout::kStatusNote, Shell().BarColour, Shell().TextColour);
       Screen().Write("Half-baud sending");
     }
   }
@@ -289,7 +289,7 @@ void ScaleTimings() {
 
 void CheckCwSpeed() {
   const int row = Setup().state.formRow;
-  OpenWindow(18, row, 45, row, gShell.BarColour, kWhite);
+  OpenWindow(18, row, 45, row, Shell().BarColour, kWhite);
   Screen().Write("Checking CW speed. Wait...");
   const ContestSettings& s = TheSettings();
   KeyerData& k = gKeyer;

@@ -19,7 +19,7 @@
 #include "platform/text_util.h"
 #include "setup/setup_state.h"
 #include "shell/shell_calls.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -65,10 +65,10 @@ void ClosingSent() { CwState() = kCwClosingSent; }
 void LoggedForNextCaller() { CwState() = kCwLoggedNextCaller; }
 // F8, the dupe answered in VOLA: nothing waits for an answer.
 void NothingAwaited() { CwState() = kCwIdle; }
-int ExchangeStep() { return gShell.Pass.ExchangeStep; }
+int ExchangeStep() { return Shell().Pass.ExchangeStep; }
 
 void SlowerSimStation() {
-  if (gShell.Pass.SimSpeedStep < kSlowestSimStep) SetSimSpeedStep(gShell.Pass.SimSpeedStep + 1);
+  if (Shell().Pass.SimSpeedStep < kSlowestSimStep) SetSimSpeedStep(Shell().Pass.SimSpeedStep + 1);
 }
 
 // The other call followed by the duplicate message.
@@ -304,7 +304,7 @@ void QuoteKey() { SendText("\"", true); }
 
 void ToggleHalfBaud() {
   gKeyer.HalfBaudOn = !gKeyer.HalfBaudOn;
-  OpenWindow(layout::kStatusNote, gShell.BarColour, gShell.TextColour);
+  OpenWindow(layout::kStatusNote, Shell().BarColour, Shell().TextColour);
   if (gKeyer.HalfBaudOn) Screen().Write("Half-baud sending");
   ReturnToEntryField();
 }
@@ -445,7 +445,7 @@ void ProcessPendingSends() {
       // refused) must not leave the transmitter on.
       ReleasePtt();
       SetSendingMark(false);
-      if (gShell.LoopRequest != kKeepReadingKeys) return;
+      if (Shell().LoopRequest != kKeepReadingKeys) return;
     }
     // A key pressed during the sending that waited for its end is carried
     // out by the entry line now, before the trainer's station answers.
@@ -481,7 +481,7 @@ void EditSerial() {
   std::string w = Cut(TheSettings().sentExchange + std::string(kSentLength, ' '), kSentLength);
   std::size_t cursor = 1;
   for (;;) {
-    OpenWindow(layout::kSentExchange, gShell.TextColour, kRed);
+    OpenWindow(layout::kSentExchange, Shell().TextColour, kRed);
     s.Write(w);
     s.GotoXY(static_cast<int>(cursor), 1);
     const std::uint8_t c = static_cast<std::uint8_t>(UpCase(static_cast<char>(ReadKey())));

@@ -13,7 +13,7 @@
 #include "platform/text_util.h"
 #include "setup/setup_state.h"
 #include "shell/shell_calls.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -119,11 +119,11 @@ int Outstanding(TextKeyer& keyer, MonoNs now) {
 }
 
 void ShowTrouble(const std::string& trouble) {
-  const int bar = gShell.BarColour;
+  const int bar = Shell().BarColour;
   if (trouble.empty()) {
-    OpenWindow(56, kStatusRow, 80, kStatusRow, bar, gShell.TextColour);
+    OpenWindow(56, kStatusRow, 80, kStatusRow, bar, Shell().TextColour);
     if (gKeyer.HalfBaudOn) {
-      OpenWindow(60, kStatusRow, 80, kStatusRow, bar, gShell.TextColour);
+      OpenWindow(60, kStatusRow, 80, kStatusRow, bar, Shell().TextColour);
       Screen().Write("Half-baud sending");
     }
   } else {

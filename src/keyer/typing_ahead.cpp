@@ -6,7 +6,7 @@
 #include "log/qso_state.h"
 #include "platform/keys.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void EndClosing() {
   // A close that logged the contact lasts until the contact is written: the
   // trainer's station still answers meanwhile, and the next key of the entry
   // line ends it.
-  if (gShell.LoopRequest == kLogEntryContact) return;
+  if (Shell().LoopRequest == kLogEntryContact) return;
   EndContactClose();
 }
 

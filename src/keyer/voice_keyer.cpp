@@ -13,7 +13,7 @@
 #include "platform/wav_file.h"
 #include "setup/setup_state.h"
 #include "shell/shell_calls.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -44,11 +44,11 @@ std::optional<SoundClip> LoadClip(const std::string& name) {
 
 // The other call as "@" sends it, and the sent exchange as "#" does
 // (without the cut numbers: digits are spoken).
-std::string OtherCall() { return Qso().CallField.empty() ? gShell.LastCall : Qso().CallField; }
+std::string OtherCall() { return Qso().CallField.empty() ? Shell().LastCall : Qso().CallField; }
 
 std::string SentExchange() {
   const bool entryUsed = !Qso().CallField.empty() || !Qso().ExchangeField.empty();
-  return entryUsed ? TheSettings().sentExchange : gShell.LastSentExchange;
+  return entryUsed ? TheSettings().sentExchange : Shell().LastSentExchange;
 }
 
 // Something to say, and a recording for every character of it.
@@ -202,7 +202,7 @@ void SelectVoicePtt() {
   if (k.VoicePtt == kVoicePttVox) return;
 
   const int r = NextFormRow();
-  const int bar = gShell.BarColour;
+  const int bar = Shell().BarColour;
   OpenWindow(5, r, 17, r, bar, kWhite);
   Screen().Write("  PTT     :");
   OpenWindow(17, r, 76, r, bar, kWhite);

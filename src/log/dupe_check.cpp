@@ -12,7 +12,7 @@
 #include "platform/text_util.h"
 #include "scoring/qso_score.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 #include "stations/station_list.h"
 
@@ -63,8 +63,8 @@ std::string HistoryLine(const std::string& record) {
 }
 
 void BackToEntryLine() {
-  Screen().TextBackground(gShell.TextColour);
-  Screen().TextColor(gShell.PanelColour);
+  Screen().TextBackground(Shell().TextColour);
+  Screen().TextColor(Shell().PanelColour);
   PlaceEntryCursor();
 }
 
@@ -74,11 +74,11 @@ void ShowPartialMatches() {
   TextScreen& s = Screen();
   const std::string& call = gQso.CallField;
 
-  OpenWindow(layout::kCallMark, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kCallMark, Shell().TextColour, Shell().PanelColour);
   // Rows 19-20 carry the earlier contact of a dupe.
   const int top = Keyer().HelpShown ? 18 : 13;
   const int bottom = call > "1" || gQso.DupeFlag ? 20 : 19;
-  OpenWindow(56, top, 80, bottom, gShell.PanelColour, gShell.TextColour);
+  OpenWindow(56, top, 80, bottom, Shell().PanelColour, Shell().TextColour);
 
   const std::string key = CallKey();
   gQso.CompletionCall.clear();
@@ -108,7 +108,7 @@ void ShowPartialMatches() {
         const int x = 56 + 8 * (k / kMatchRows);
         const int y = 13 + k % kMatchRows;
         SelectWindow(x, y, x + 8, y + 1);
-        s.TextColor(worked ? 12 : gShell.TextColour);
+        s.TextColor(worked ? 12 : Shell().TextColour);
         s.Write(std::string_view(e).substr(0, 8));
       }
       ++k;
@@ -169,13 +169,13 @@ std::string QsoListLine(const std::string& record) {
 
 void ShowQsoList() {
   constexpr int kRows = 7;
-  OpenWindow(layout::kQsoList, gShell.PanelColour, gShell.TextColour);
+  OpenWindow(layout::kQsoList, Shell().PanelColour, Shell().TextColour);
   for (int row = 1; row <= kRows; ++row) {
     const int i = gQso.QsoCount - kRows + row;
     if (i >= 1) WriteAt(1, row, QsoListLine(QsoRecordAt(i)));
   }
-  Screen().TextBackground(gShell.TextColour);
-  Screen().TextColor(gShell.PanelColour);
+  Screen().TextBackground(Shell().TextColour);
+  Screen().TextColor(Shell().PanelColour);
 }
 
 void ShowCallHistory() {
@@ -183,9 +183,9 @@ void ShowCallHistory() {
   if (Keyer().HelpShown) {
     HideHelp();
     // The help reached into row 13, above the history's window.
-    OpenWindow(56, 13, 80, 13, gShell.PanelColour, gShell.TextColour);
+    OpenWindow(56, 13, 80, 13, Shell().PanelColour, Shell().TextColour);
   }
-  OpenWindow(layout::kCallHistory, gShell.PanelColour, kWhite);
+  OpenWindow(layout::kCallHistory, Shell().PanelColour, kWhite);
   TextScreen& s = Screen();
   s.WriteLn(kHistoryHeading);
   for (int i = 1; i <= gQso.QsoCount; ++i) {

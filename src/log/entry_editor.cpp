@@ -16,7 +16,7 @@
 #include "scoring/scoring_panels.h"
 #include "setup/setup_state.h"
 #include "shell/shell_calls.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 #include "stations/station_list.h"
 
@@ -72,8 +72,8 @@ void WithTwoDigits(std::string& text) {
 // colons after them belong to the entry line and stay.
 void DrawTimeField(int x, const std::string& text, int cursor) {
   SelectWindow(x, 21, x + 2, 21);
-  Screen().TextBackground(gShell.TextColour);
-  Screen().TextColor(gShell.PanelColour);
+  Screen().TextBackground(Shell().TextColour);
+  Screen().TextColor(Shell().PanelColour);
   Screen().GotoXY(1, 1);
   Screen().Write(PadRight(Cut(text, 2), 2));
   Screen().GotoXY(cursor, 1);
@@ -91,7 +91,7 @@ bool TimeEditorKey(std::uint8_t scan) {
     case key::kAltH:
       if (Keyer().HelpShown) {
         HideHelp();
-        OpenWindow(layout::kCallHistoryArea, gShell.PanelColour, gShell.TextColour);
+        OpenWindow(layout::kCallHistoryArea, Shell().PanelColour, Shell().TextColour);
       } else {
         ShowHelpHint();
         ShowHelp();
@@ -120,7 +120,7 @@ bool TimeEditorKey(std::uint8_t scan) {
 // In a paper log a minute below the previous contact's in the same hour
 // means the hour went past: advance it and say so with a beep.
 void HourCheck() {
-  if (gQso.MinuteText < gShell.LastMinuteText && gQso.HourText == gShell.LastHourText && IsNumber(gQso.HourText)) {
+  if (gQso.MinuteText < Shell().LastMinuteText && gQso.HourText == Shell().LastHourText && IsNumber(gQso.HourText)) {
     const int hour = NumberOf(gQso.HourText);
     gQso.HourText = TwoDigits(hour >= 23 ? 0 : hour + 1);
     DrawHour();
@@ -222,7 +222,7 @@ TimeStep EditMinute() {
       case key::kEnter:
       case key::kTab:
       case ' ':
-        if (m.empty()) m = gShell.LastMinuteText;
+        if (m.empty()) m = Shell().LastMinuteText;
         WithTwoDigits(m);
         DrawTimeField(14, m, pos);
         HourCheck();
@@ -271,9 +271,9 @@ void IgnoreKey() {}
 void ClearEntryWhileSending() {
   gQso.CallField.clear();
   gQso.ExchangeField.clear();
-  OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
-  OpenWindow(layout::kCallMark, gShell.TextColour, gShell.PanelColour);
-  OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kExchangeField, Shell().TextColour, Shell().PanelColour);
+  OpenWindow(layout::kCallMark, Shell().TextColour, Shell().PanelColour);
+  OpenWindow(layout::kCallField, Shell().TextColour, Shell().PanelColour);
   gQso.ActiveField = kCallEntryField;
   gQso.CursorPos = 1;
   gQso.CallChanged = true;
@@ -438,11 +438,11 @@ void FieldKey(std::uint8_t scan) {
         gQso.PrefillExchange.clear();
         // Under the help only its last rows, where a dupe's earlier contact
         // may stand, belong to the panel.
-        OpenWindow(56, Keyer().HelpShown ? 18 : 13, 80, 20, gShell.PanelColour, gShell.TextColour);
-        OpenWindow(layout::kCallMark, gShell.TextColour, gShell.PanelColour);
-        OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
+        OpenWindow(56, Keyer().HelpShown ? 18 : 13, 80, 20, Shell().PanelColour, Shell().TextColour);
+        OpenWindow(layout::kCallMark, Shell().TextColour, Shell().PanelColour);
+        OpenWindow(layout::kCallField, Shell().TextColour, Shell().PanelColour);
       } else {
-        OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
+        OpenWindow(layout::kExchangeField, Shell().TextColour, Shell().PanelColour);
       }
       break;
     default:
@@ -491,32 +491,32 @@ void StepBand(int direction) {
 
 void EnterTime() {
   if (!Writelog()) return;
-  gQso.HourText = gShell.LastHourText;
+  gQso.HourText = Shell().LastHourText;
   DrawHour();
 
   TimeStep step = TimeStep::kMinute;
-  while (step != TimeStep::kDone && gShell.LoopRequest == kKeepReadingKeys)
+  while (step != TimeStep::kDone && Shell().LoopRequest == kKeepReadingKeys)
     step = step == TimeStep::kMinute ? EditMinute() : EditHour();
 
   // An hour left unfinished for the log editor still gets two digits, so
   // that no record is written with a short time.
-  if (gQso.HourText.empty()) gQso.HourText = IsNumber(gShell.LastHourText) ? gShell.LastHourText : "00";
+  if (gQso.HourText.empty()) gQso.HourText = IsNumber(Shell().LastHourText) ? Shell().LastHourText : "00";
   WithTwoDigits(gQso.HourText);
   DrawHour();
 
   gQso.HourValue = NumberOf(gQso.HourText);
   gQso.MinuteValue = NumberOf(gQso.MinuteText);
-  if (gQso.HourText != gShell.LastHourText) {
+  if (gQso.HourText != Shell().LastHourText) {
     // The hour falling from the afternoon to the morning: a new day, on
     // which every station may be worked again.
-    if (gShell.LastHourText > "12" && gQso.HourText < "12") ClearWorkedMarks();
+    if (Shell().LastHourText > "12" && gQso.HourText < "12") ClearWorkedMarks();
     SetClockHourSeen(gQso.HourValue);
     StartBandChangeHour();
     ShowBandChanges();
   }
   SetLastHour(gQso.HourText);
   SetClockMinuteSeen(gQso.MinuteValue);
-  if (gShell.LogRequest != kOpenLogEditor) SetLastMinute(gQso.MinuteText);
+  if (Shell().LogRequest != kOpenLogEditor) SetLastMinute(gQso.MinuteText);
   // A call typed before the time was changed: a new day or a band stepped
   // in the time entry may have ended its dupe.
   if (!gQso.CallField.empty()) ShowPartialMatches();

@@ -9,26 +9,26 @@
 #include "platform/text_util.h"
 #include "scoring/scoring_panels.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 // --- fields and cursor ----------------------------------------------------
 
 void DrawCallField() {
-  OpenWindow(layout::kCallField, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kCallField, Shell().TextColour, Shell().PanelColour);
   Screen().Write(gQso.CallField);
   Screen().GotoXY(gQso.CursorPos, 1);
 }
 
 void DrawExchangeField() {
-  OpenWindow(layout::kExchangeField, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kExchangeField, Shell().TextColour, Shell().PanelColour);
   Screen().Write(gQso.ExchangeField);
   Screen().GotoXY(gQso.CursorPos, 1);
 }
 
 void ReturnToEntryField() {
-  Screen().TextBackground(gShell.TextColour);
-  Screen().TextColor(gShell.PanelColour);
+  Screen().TextBackground(Shell().TextColour);
+  Screen().TextColor(Shell().PanelColour);
   PlaceEntryCursor();
 }
 
@@ -72,7 +72,7 @@ bool ContactComplete() {
 void ShowBand() {
   DrawSectorMap();
   if (!Keyer().HelpShown) DrawScoreValues();
-  OpenWindow(layout::kBandField, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(layout::kBandField, Shell().TextColour, Shell().PanelColour);
   const int shown = ValidBand(TheSettings().band);
   Screen().Write(BandLabel[static_cast<std::size_t>(shown)]);
   ReturnToEntryField();
@@ -87,7 +87,7 @@ void StepSerial(int direction, bool show) {
   if (serial.size() < 3) serial.insert(0, 3 - serial.size(), '0');
   SetSentExchange(Cut(serial + st.locator, 8));
   if (show) {
-    OpenWindow(layout::kSentExchange, gShell.TextColour, gShell.PanelColour);
+    OpenWindow(layout::kSentExchange, Shell().TextColour, Shell().PanelColour);
     Screen().Write(st.sentExchange);
     PlaceEntryCursor();
   }

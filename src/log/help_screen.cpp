@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "scoring/scoring_panels.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 const std::array<std::string_view, 48> HelpLines = {
@@ -113,7 +113,7 @@ void ShowHelp() {
   int page = Keyer().HelpPage;
   const bool trainer = page == kTrainerPage && TrainerPageShown();
   if (page != kHelpLinesPerPage && page != 2 * kHelpLinesPerPage && !trainer) page = 0;
-  OpenWindow(layout::kHelpPanel, gShell.TextColour, gShell.BarColour);
+  OpenWindow(layout::kHelpPanel, Shell().TextColour, Shell().BarColour);
   TextScreen& s = Screen();
   for (int k = 1; k <= kHelpLinesPerPage; ++k) {
     s.GotoXY(1, k);
@@ -126,14 +126,14 @@ void ShowHelp() {
 
 void ShowHelpHint() {
   SetHelpShown(true);
-  OpenWindow(57, 1, 80, 1, gShell.BarColour, kYellow);
+  OpenWindow(57, 1, 80, 1, Shell().BarColour, kYellow);
   Screen().Write("PgUp \x18          PgDwn \x19");
   HelpFromFirstPage();
 }
 
 void HideHelp() {
   SetHelpShown(false);
-  OpenWindow(57, 1, 80, 1, gShell.BarColour, gShell.TextColour);
+  OpenWindow(57, 1, 80, 1, Shell().BarColour, Shell().TextColour);
   WriteAt(12, 1, "Alt+H = HELP");
   DrawScoreFrame();
   DrawScoreValues();

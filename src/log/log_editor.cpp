@@ -11,7 +11,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/text_util.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -264,7 +264,7 @@ void DrawEditLine(const LogEditor& e) {
 }
 
 // The bar left of the list, and what a refusal drew there, gone.
-void RemoveEditBar() { OpenWindow(3, kListTop, 3, kListTop + kBottomRow, gShell.PanelColour, gShell.PanelColour); }
+void RemoveEditBar() { OpenWindow(3, kListTop, 3, kListTop + kBottomRow, Shell().PanelColour, Shell().PanelColour); }
 
 }  // namespace
 
@@ -394,7 +394,7 @@ void ShowRefusal(const std::string& notice) {
   Screen().Write(notice);
 }
 
-void ClearRefusal() { OpenWindow(kNoticeCol, kNoticeRow, kNoticeCol + 5, kNoticeRow, gShell.TextColour, gShell.PanelColour); }
+void ClearRefusal() { OpenWindow(kNoticeCol, kNoticeRow, kNoticeCol + 5, kNoticeRow, Shell().TextColour, Shell().PanelColour); }
 
 }  // namespace
 
@@ -405,7 +405,7 @@ void EditLog() {
     return;
   }
   // Edit mode: a light grey bar left of the list, drawn in these colours.
-  OpenWindow(3, kListTop, 3, kListTop + kBottomRow, gShell.TextColour, gShell.BarColour);
+  OpenWindow(3, kListTop, 3, kListTop + kBottomRow, Shell().TextColour, Shell().BarColour);
   LogEditor e;
   // The same character of the same field as in the entry line.
   e.col = gQso.ActiveField == kCallEntryField ? gQso.CursorPos + 16 : gQso.CursorPos + 36;

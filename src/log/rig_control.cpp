@@ -15,7 +15,7 @@
 #include "platform/text_screen.h"
 #include "platform/text_util.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -42,12 +42,12 @@ int RigBand(std::int64_t hz) { return BandFromKhz(hz / 1000); }
 // Writes text into the cells of a one-row field on the frame's edge, the
 // rest of the field given back to the edge's line.
 void WriteOnFrameEdge(int x, int width, std::string_view text, int colour) {
-  Screen().TextBackground(gShell.PanelColour);
+  Screen().TextBackground(Shell().PanelColour);
   Screen().TextColor(colour);
   const std::string shown = Cut(text, static_cast<std::size_t>(width));
   SelectWindow(x, 22, x + width, 22);
   Screen().Write(shown);
-  Screen().TextColor(gShell.TextColour);
+  Screen().TextColor(Shell().TextColour);
   Screen().Write(std::string(static_cast<std::size_t>(width) - shown.size(), kFrameLine));
 }
 
@@ -101,7 +101,7 @@ void ShowSetupRow(const std::string& what, const std::string& answer, bool troub
                   const std::vector<std::string>& notices) {
   const SetupState& st = Setup().state;
   const int row = NextFormRow();
-  OpenWindow(5, row, 17, row, gShell.BarColour, kWhite);
+  OpenWindow(5, row, 17, row, Shell().BarColour, kWhite);
   Screen().Write("  Rig     :");
   std::string notice;
   if (!notices.empty()) {
@@ -109,7 +109,7 @@ void ShowSetupRow(const std::string& what, const std::string& answer, bool troub
     if (notices.size() > 1) notice += " (and " + std::to_string(notices.size() - 1) + " more)";
   }
   const bool noticeRow = !notice.empty() && st.formRow + 1 + kRowsAfterOptionalRows <= kScreenRows;
-  OpenWindow(17, row, 76, row, gShell.BarColour, trouble || (!notice.empty() && !noticeRow) ? kYellow : kWhite);
+  OpenWindow(17, row, 76, row, Shell().BarColour, trouble || (!notice.empty() && !noticeRow) ? kYellow : kWhite);
   std::string text = " " + FitRigText(what, answer, kSetupRowWidth - 1);
   if (!notice.empty() && !noticeRow) text += "; " + notice;
   // A character short of the window's edge: filling its one row would
@@ -118,7 +118,7 @@ void ShowSetupRow(const std::string& what, const std::string& answer, bool troub
   if (!noticeRow) return;
   // Under the labels, whose column it starts in, as it names its file.
   const int noticeAt = NextFormRow();
-  OpenWindow(7, noticeAt, 76, noticeAt, gShell.BarColour, kYellow);
+  OpenWindow(7, noticeAt, 76, noticeAt, Shell().BarColour, kYellow);
   Screen().Write(Cut(notice, 76 - 7));
 }
 

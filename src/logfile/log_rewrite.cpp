@@ -22,7 +22,7 @@
 #include "scoring/qso_score.h"
 #include "scoring/scoring_panels.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 #include "stations/station_list.h"
 
@@ -82,7 +82,7 @@ void ShowLastContactDistance() {
   if (IsValidLocator(locator)) {
     ShowDistance(DistanceKm(locator));
   } else {
-    OpenWindow(layout::kDistance, gShell.PanelColour, gShell.TextColour);
+    OpenWindow(layout::kDistance, Shell().PanelColour, Shell().TextColour);
   }
 }
 
@@ -97,7 +97,7 @@ void StartLog() {
   const SetupState& setup = Setup().state;
   // The count window takes the row below as well.
   const int row = std::clamp<int>(setup.formRow, 1, kScreenRows - 1);
-  OpenWindow(17, row, 45, row, gShell.BarColour, kWhite);
+  OpenWindow(17, row, 45, row, Shell().BarColour, kWhite);
   const std::string rememberedSent = st.sentExchange;
   const std::string logName = LogFileName();
 
@@ -149,7 +149,7 @@ void StartLog() {
         SetLastCall(Qso().CallField);
         if (!setup.sentEdited) StepSerial(+1, false);
       } else {
-        SetSentExchange(gShell.LastSentExchange);
+        SetSentExchange(Shell().LastSentExchange);
       }
     }
   }
@@ -181,7 +181,7 @@ bool LogEditAllowed() {
 bool RewriteLog() {
   if (!LogEditAllowed()) return false;
   const ContestSettings& st = TheSettings();
-  OpenWindow(layout::kQsoListArea, gShell.PanelColour, kWhite);
+  OpenWindow(layout::kQsoListArea, Shell().PanelColour, kWhite);
   WriteAt(14 - 2, 17 - 13, "Rewriting Log:      QSOs");
   SelectWindow(27, 17, 31, 18);
 
@@ -227,7 +227,7 @@ bool RewriteLog() {
       SetBand(band);
       ShowBand();
     }
-    const std::string digits = SerialDigits(gShell.LastSentExchange, "000");
+    const std::string digits = SerialDigits(Shell().LastSentExchange, "000");
     SetSentExchange(digits);
     SetSerialNumber(SerialValue(digits));
     StepSerial(+1, true);

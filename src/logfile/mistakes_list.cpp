@@ -9,7 +9,7 @@
 #include "platform/text_util.h"
 #include "setup/settings_file.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "training/training_state.h"
 
 namespace {

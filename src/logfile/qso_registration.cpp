@@ -13,7 +13,7 @@
 #include "scoring/qso_score.h"
 #include "scoring/scoring_panels.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "stations/station_list.h"
 
 namespace {
@@ -38,7 +38,7 @@ void CountBandChange(RegisterForm form, int band, const QsoLineValues& q, Rewrit
       gLogFile.LastBand = band;
       break;
     case RegisterForm::kRewrite: {
-      if (q.hour != gShell.LastHourText) {
+      if (q.hour != Shell().LastHourText) {
         count = -1;
         SetLastHour(q.hour);
       }
@@ -96,7 +96,7 @@ void CommitQso() {
   QsoLineValues q;
   q.band = st.band;
   q.mode = st.emissionMode == kCw ? 1 : 2;
-  q.date = gShell.TodayDate;
+  q.date = Shell().TodayDate;
   q.hour = Qso().HourText;
   q.minute = Qso().MinuteText;
   // The rig's frequency, when it answers on the contact's band.
@@ -121,10 +121,10 @@ bool ReadQsoLine(std::string_view text, QsoLineValues& q) {
   if (!f.time.empty()) {
     SetEntryHour(f.time.substr(0, 2));
     SetEntryMinute(f.time.substr(2, 2));
-    if (Qso().HourText != gShell.LastHourText) {
+    if (Qso().HourText != Shell().LastHourText) {
       // The hour falling from the afternoon to the morning: a new day, on
       // which every station may be worked again.
-      if (Qso().HourText < "12" && gShell.LastHourText > "12") ClearWorkedMarks();
+      if (Qso().HourText < "12" && Shell().LastHourText > "12") ClearWorkedMarks();
       gLogFile.BandChangeCount = 0;
       SetLastHour(Qso().HourText);
     }

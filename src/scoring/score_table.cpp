@@ -14,7 +14,7 @@
 #include "scoring/scoring_data.h"
 #include "setup/settings_file.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 #include "training/training_report.h"
 
@@ -35,12 +35,12 @@ void RedrawFrameLine() {
   // A window one column wider than the line, so that its last character
   // does not scroll the row away.
   SelectWindow(kQuitLeft, kQuitRow, kQuitRight + 1, kQuitRow);
-  s.TextBackground(gShell.PanelColour);
-  s.TextColor(gShell.TextColour);
+  s.TextBackground(Shell().PanelColour);
+  s.TextColor(Shell().TextColour);
   s.Write(std::string(kQuitRight - kQuitLeft + 1, kHorizontalLine));
   SelectWindow(kQuitLeft, kQuitRow, kQuitRight, kQuitRow);
-  s.TextColor(gShell.PanelColour);
-  s.TextBackground(gShell.TextColour);
+  s.TextColor(Shell().PanelColour);
+  s.TextBackground(Shell().TextColour);
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ void ConfirmQuit() {
   // A training run on the band ends with its report.
   const std::string report = FinishTrainingRun();
 
-  OpenWindow(1, 1, 80, 25, gShell.BarColour, kLightCyan);
+  OpenWindow(1, 1, 80, 25, Shell().BarColour, kLightCyan);
   const int x = 1 + Sys().random->Below(40);
   const int y = 1 + Sys().random->Below(20);
   WriteAt(x, y, "GOOD LUCK IN THE CONTEST !");

@@ -13,7 +13,7 @@
 #include "scoring/qso_score.h"
 #include "scoring/scoring_data.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -22,10 +22,10 @@ constexpr std::string_view kMapLatitudeLetters = "JKLMNOPQR";
 }  // namespace
 
 void ShowDistance(Real48 distanceKm) {
-  OpenWindow(layout::kDistance, gShell.PanelColour, gShell.TextColour);
+  OpenWindow(layout::kDistance, Shell().PanelColour, Shell().TextColour);
   Screen().Write(IntText(Real48Round(distanceKm), 5) + " km");
-  Screen().TextColor(gShell.PanelColour);
-  Screen().TextBackground(gShell.TextColour);
+  Screen().TextColor(Shell().PanelColour);
+  Screen().TextBackground(Shell().TextColour);
 }
 
 Real48 DistanceKm(std::string_view locator, bool show) {
@@ -36,7 +36,7 @@ Real48 DistanceKm(std::string_view locator, bool show) {
 
 void ShowWorkedField(int x, int y) {
   if (x < 1 || x > 10 || y < 1 || y > 9) return;
-  OpenWindow(3 * x + 23, 13 - y, 3 * x + 25, 13 - y, gShell.PanelColour, kWhite);
+  OpenWindow(3 * x + 23, 13 - y, 3 * x + 25, 13 - y, Shell().PanelColour, kWhite);
   std::string letters;
   letters += kMapLongitudeLetters[static_cast<std::size_t>(x - 1)];
   letters += kMapLatitudeLetters[static_cast<std::size_t>(y - 1)];
@@ -57,17 +57,17 @@ void ScoreQso(int band, std::string_view locator, bool show) {
 
 void ShowBandChanges() {
   if (LogFile().BandChangeCount < 10) {
-    OpenWindow(14, 3, 17, 3, gShell.TextColour, gShell.BarColour);
+    OpenWindow(14, 3, 17, 3, Shell().TextColour, Shell().BarColour);
   } else {
     OpenWindow(14, 3, 17, 3, kRed, kWhite);
   }
   Screen().Write(IntText(LogFile().BandChangeCount, 3));
-  Screen().TextColor(gShell.PanelColour);
+  Screen().TextColor(Shell().PanelColour);
 }
 
 void DrawSectorMap() {
   SelectWindow(25, 4, 55, 12);
-  Screen().TextBackground(gShell.PanelColour);
+  Screen().TextBackground(Shell().PanelColour);
   const int band = TheSettings().band;
   const bool mapped = band >= 1 && band <= 7;
   for (int i = 1; i <= 10; ++i) {
@@ -84,13 +84,13 @@ void DrawSectorMap() {
 }
 
 void DrawScoreFrame() {
-  OpenWindow(layout::kScorePanel, gShell.PanelColour, gShell.TextColour);
-  DrawFrame(1, 1, 24, 11, gShell.TextColour);
+  OpenWindow(layout::kScorePanel, Shell().PanelColour, Shell().TextColour);
+  DrawFrame(1, 1, 24, 11, Shell().TextColour);
   WriteAt(2, 2, "Band  QSOs  Pts Ad.pts");
   for (int b = 1; b <= 6; ++b) WriteAt(2, b + 2, BandLabel[static_cast<std::size_t>(b)]);
-  SetColours(gShell.TextColour, gShell.PanelColour);
+  SetColours(Shell().TextColour, Shell().PanelColour);
   WriteAt(2, 9, "Sum: ");
-  OpenWindow(57, 11, 70, 11, kRed, gShell.TextColour);
+  OpenWindow(57, 11, 70, 11, kRed, Shell().TextColour);
   Screen().Write("Final score: ");
 }
 
@@ -99,9 +99,9 @@ void DrawScoreValues() {
   SelectWindow(61, 4, 79, 10);
   for (int b = 1; b <= 6; ++b) {
     if (b == TheSettings().band) {
-      SetColours(gShell.TextColour, gShell.PanelColour);
+      SetColours(Shell().TextColour, Shell().PanelColour);
     } else {
-      SetColours(gShell.PanelColour, gShell.TextColour);
+      SetColours(Shell().PanelColour, Shell().TextColour);
     }
     const BandStat& stat = gScoring.BandStats[static_cast<std::size_t>(b)];
     s.WriteLn(IntText(stat.qsos, 5) + IntText(WeightedBandPoints(b), 6) + IntText(stat.bonus, 6) + " ");
@@ -112,6 +112,6 @@ void DrawScoreValues() {
   OpenWindow(69, 11, 78, 11, kRed, kWhite);
   s.Write(IntText(score, 9));
 
-  OpenWindow(61, 10, 78, 10, gShell.TextColour, gShell.PanelColour);
+  OpenWindow(61, 10, 78, 10, Shell().TextColour, Shell().PanelColour);
   s.Write(IntText(gScoring.TotalQsos, 5) + IntText(WeightedPointsSum(), 6) + IntText(gScoring.TotalBonus, 6));
 }

@@ -7,7 +7,7 @@
 #include "platform/setting_lines.h"
 #include "platform/text_util.h"
 #include "setup/setup_data.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -54,12 +54,12 @@ void ShowGreeting() {
   const std::string& call = Settings().ownCall;
   if (call.empty() || (call[0] != 'R' && call[0] != 'U')) return;
   TextScreen& s = Screen();
-  OpenWindow(40, 5, 75, 8, gShell.BarColour, kYellow);
+  OpenWindow(40, 5, 75, 8, Shell().BarColour, kYellow);
   DrawFrame(1, 1, 35, 4, kYellow);
   OpenWindow(42, 6, 72, 7, kRed, kYellow);
   WriteAt(3, 1, "С   Н О В Ы М    Г О Д О М,"_cp866);
   WriteAt(6, 2, GreetingName(call) + " !");
-  s.TextBackground(gShell.PanelColour);
+  s.TextBackground(Shell().PanelColour);
   s.TextColor(kWhite);
 }
 

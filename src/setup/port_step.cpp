@@ -12,7 +12,7 @@
 #include "platform/text_util.h"
 #include "scoring/score_table.h"
 #include "setup/setup_data.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -63,7 +63,7 @@ void SelectSoundAndPort() {
   SetupState& st = gSetup.state;
   ContestSettings& s = Settings();
   TextScreen& screen = Screen();
-  const int bar = gShell.BarColour;
+  const int bar = Shell().BarColour;
   ++st.formRow;
   const int r = st.formRow;
   s.cwPort = static_cast<std::int8_t>(ClampPort(s.cwPort));
@@ -98,7 +98,7 @@ void SelectSoundAndPort() {
     for (bool done = false; !done;) {
       for (int i = 1; i <= kPortCount; ++i) {
         const bool current = i == s.cwPort;
-        OpenWindow(6 * i + 11, r, 6 * i + 16, r, current ? 3 : bar, current ? 15 : gShell.TextColour);
+        OpenWindow(6 * i + 11, r, 6 * i + 16, r, current ? 3 : bar, current ? 15 : Shell().TextColour);
         screen.Write(PortName[static_cast<std::size_t>(i)]);
       }
       // A character short of the window's edge, which would scroll it.

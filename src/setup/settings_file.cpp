@@ -13,7 +13,7 @@
 #include "platform/text_util.h"
 #include "setup/setup_data.h"
 #include "shell/shell_calls.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 
 namespace {
@@ -161,7 +161,7 @@ bool AllMarked(std::initializer_list<int> items) {
 }
 
 // The setup's message line, white on the form background.
-void OpenMessageLine() { OpenWindow(16, kMessageRow, 60, kMessageRow, gShell.BarColour, kWhite); }
+void OpenMessageLine() { OpenWindow(16, kMessageRow, 60, kMessageRow, Shell().BarColour, kWhite); }
 
 // Enter, "Y" or "y" go on; Alt+X leaves the program; other keys are ignored.
 void WaitForConfirmation() {

@@ -22,7 +22,7 @@
 #include "setup/port_step.h"
 #include "setup/settings_file.h"
 #include "setup/setup_data.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 #include "training/trainer_settings.h"
 
@@ -65,13 +65,13 @@ void TakePreviousSetup() {
 }
 
 // White labels and values on the setup background.
-void FormWindow(int x1, int y1, int x2, int y2) { OpenWindow(x1, y1, x2, y2, gShell.BarColour, kWhite); }
+void FormWindow(int x1, int y1, int x2, int y2) { OpenWindow(x1, y1, x2, y2, Shell().BarColour, kWhite); }
 void FieldWindow(int x1, int y1, int x2, int y2) { OpenWindow(x1, y1, x2, y2, kCyan, kWhite); }
 void ShowHint(int x, int y) {
   if (!State().previousSetupAvailable) return;
   // One column more than the text: a text that reaches a window's last cell
   // would wrap and scroll it away.
-  OpenWindow(x, y, x + static_cast<int>(kHint.size()), y, gShell.BarColour, gShell.TextColour);
+  OpenWindow(x, y, x + static_cast<int>(kHint.size()), y, Shell().BarColour, Shell().TextColour);
   Screen().Write(kHint);
 }
 
@@ -166,7 +166,7 @@ void DrawListEntry(int x1, int y, int x2, std::string_view text, bool current) {
   if (current)
     FieldWindow(x1, y, x2, y);
   else
-    OpenWindow(x1, y, x2, y, gShell.BarColour, gShell.TextColour);
+    OpenWindow(x1, y, x2, y, Shell().BarColour, Shell().TextColour);
   Screen().Write(text);
 }
 
@@ -180,7 +180,7 @@ int Wrapped(int value, int first, int last) {
 
 void AskTitle() {
   ContestSettings& s = Settings();
-  OpenWindow(4, 5, 35, 5, gShell.BarColour, kLightRed);
+  OpenWindow(4, 5, 35, 5, Shell().BarColour, kLightRed);
   Screen().Write("Удачи и успеха в соревнованиях:"_cp866);
   std::string& title = s.contestTitle;
   int c = EndColumn(title);
@@ -210,7 +210,7 @@ void AskEmission() {
   ContestSettings& s = Settings();
   if (s.emissionMode != kCw && s.emissionMode != kPhone) s.emissionMode = kPhone;
   if (!Honoured()) {
-    OpenWindow(19, 9, 22, 9, gShell.BarColour, kLightCyan);
+    OpenWindow(19, 9, 22, 9, Shell().BarColour, kLightCyan);
     Screen().Write("\x1B \x1A");
     for (;;) {
       // The current entry is drawn last, so the cursor stands after it.
@@ -302,10 +302,10 @@ void AskCategory() {
   bool back = false;
   if (!Honoured()) {
     if (State().previousSetupAvailable) {
-      OpenWindow(32, 9, 67, 9, gShell.BarColour, gShell.TextColour);
+      OpenWindow(32, 9, 67, 9, Shell().BarColour, Shell().TextColour);
       Screen().Write(kHint);
     }
-    OpenWindow(17, 9, 27, 25, gShell.BarColour, gShell.TextColour);
+    OpenWindow(17, 9, 27, 25, Shell().BarColour, Shell().TextColour);
     for (int i = 1; i <= kCategoryCount; ++i)
       if (i != s.category) DrawListEntry(17, i + 8, 27, CategoryEntry(i), false);
     DrawListEntry(17, s.category + 8, 27, CategoryEntry(s.category), true);
@@ -356,7 +356,7 @@ void AskPower() {
     FormWindow(32, 9, 62, 10);
     Screen().WriteLn("Power :");
     Screen().Write(kUpDown);
-    OpenWindow(40, 9, 51, 11, gShell.BarColour, gShell.TextColour);
+    OpenWindow(40, 9, 51, 11, Shell().BarColour, Shell().TextColour);
     const auto draw = [&](int power, bool current) {
       DrawListEntry(40, 8 + power, 51, " " + std::string(PowerName[static_cast<std::size_t>(power)]), current);
     };
@@ -441,7 +441,7 @@ void ShowCoordinatesError() {
 // The question and, on "Y", the two degree fields. Returns the locator
 // worked out from them, or nothing on "N".
 std::optional<std::string> OfferCoordinates() {
-  OpenWindow(25, 11, 75, 11, gShell.BarColour, kLightCyan);
+  OpenWindow(25, 11, 75, 11, Shell().BarColour, kLightCyan);
   constexpr std::string_view kQuestion = "Определить ваш QTH-locator по координатам?  Y/N"_cp866;
   Screen().Write(kQuestion);
   Screen().GotoXY(static_cast<int>(kQuestion.size()) - 2, 1);

@@ -2,7 +2,7 @@
 // and its passes.
 #pragma once
 
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 
 // The whole program; ends only by ending the process.
 [[noreturn]] void RunProgram();

@@ -18,6 +18,7 @@ std::optional<int> TimeValue(std::string_view text) {
 }  // namespace
 
 ShellData gShell;
+const ShellData& Shell() { return gShell; }
 void ResetShellData() { gShell = ShellData{}; }
 
 void FormDate() {

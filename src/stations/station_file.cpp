@@ -5,7 +5,7 @@
 
 #include "platform/cp866.h"
 #include "platform/platform.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 #include "stations/station_list.h"
 
@@ -14,7 +14,7 @@ namespace {
 void ShowLoadingNotice() {
   TextScreen& s = Screen();
   SelectWindow(25, 10, 66, 16);
-  s.TextColor(gShell.TextColour);
+  s.TextColor(Shell().TextColour);
   s.WriteLn("  Reading stations data...");
   s.TextColor(kYellow);
   s.WriteLn("  Считываются и сортируются позывные"_cp866);

@@ -10,7 +10,7 @@
 #include "keyer/morse_engine.h"
 #include "platform/text_util.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "stations/call_area_tables.h"
 #include "stations/station_list.h"
 #include "training/station_keying.h"

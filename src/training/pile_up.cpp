@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "setup/setup_state.h"
 #include "shell/shell_calls.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "stations/station_list.h"
 #include "training/band_conditions.h"
 #include "training/operators.h"
@@ -137,7 +137,7 @@ Transmission WorkedSays(std::string text) {
   if (w.repeatsExchange && !w.replyExchange.empty() && text.size() >= w.replyExchange.size() &&
       text.compare(text.size() - w.replyExchange.size(), w.replyExchange.size(), w.replyExchange) == 0)
     text += " " + w.replyExchange;
-  return {w, gShell.Pass.SimSpeedStep, std::move(text), 0};
+  return {w, Shell().Pass.SimSpeedStep, std::move(text), 0};
 }
 
 // The dialogue of the single station, with the station being worked.
@@ -209,7 +209,7 @@ void Corrects(std::vector<Transmission>& out, bool withExchange) {
     return;
   }
   if (w.callsTwice) text += " " + w.call;
-  out.push_back({w, gShell.Pass.SimSpeedStep, text, 0});
+  out.push_back({w, Shell().Pass.SimSpeedStep, text, 0});
 }
 
 // A station of the single dialogue when there is none on the band: the

@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "stations/call_area_tables.h"
 #include "stations/station_list.h"
 #include "training/operators.h"
@@ -57,7 +57,7 @@ std::string SerialText(int serial) {
 }
 
 void WaitSimUnits(int n) {
-  DelayPolled(static_cast<std::uint32_t>(n) * DotUnits(gShell.Pass.SimSpeedStep), &HandleSimKey);
+  DelayPolled(static_cast<std::uint32_t>(n) * DotUnits(Shell().Pass.SimSpeedStep), &HandleSimKey);
 }
 
 void StopAnswer() {

@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "platform/text_util.h"
 #include "setup/setup_state.h"
-#include "shell/shell_data.h"
+#include "shell/shell_state.h"
 #include "shell/text_toolkit.h"
 #include "training/band_conditions.h"
 #include "training/trainer_ini.h"
@@ -27,22 +27,22 @@ void ShowSetupRow(const std::string& text, const std::string& notice, bool troub
   if (st.formRow + 1 + kRowsAfterOptionalRows > kScreenRows) {
     // The form at its deepest (three names, three address lines, the rig)
     // has no row to spare: the settings go beside the style they belong to.
-    OpenWindow(28, st.styleRow, 76, st.styleRow, gShell.BarColour, trouble || !notice.empty() ? kYellow : kWhite);
+    OpenWindow(28, st.styleRow, 76, st.styleRow, Shell().BarColour, trouble || !notice.empty() ? kYellow : kWhite);
     Screen().Write(Cut(" " + (notice.empty() ? text : notice + "; " + text), 48));
     return;
   }
   const int row = NextFormRow();
-  OpenWindow(5, row, 17, row, gShell.BarColour, kWhite);
+  OpenWindow(5, row, 17, row, Shell().BarColour, kWhite);
   Screen().Write("  Trainer :");
   const bool noticeRow = !notice.empty() && st.formRow + 1 + kRowsAfterOptionalRows <= kScreenRows;
-  OpenWindow(17, row, 76, row, gShell.BarColour, trouble || (!notice.empty() && !noticeRow) ? kYellow : kWhite);
+  OpenWindow(17, row, 76, row, Shell().BarColour, trouble || (!notice.empty() && !noticeRow) ? kYellow : kWhite);
   // A character short of the window's edge: filling its one row would
   // scroll the text away.
   Screen().Write(Cut(" " + (notice.empty() || noticeRow ? text : text + "; " + notice), 59));
   if (!noticeRow) return;
   // Under the labels, whose column it starts in, as it names its file.
   const int noticeAt = NextFormRow();
-  OpenWindow(7, noticeAt, 76, noticeAt, gShell.BarColour, kYellow);
+  OpenWindow(7, noticeAt, 76, noticeAt, Shell().BarColour, kYellow);
   Screen().Write(Cut(notice, 76 - 7));
 }
 
