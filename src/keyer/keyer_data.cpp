@@ -13,5 +13,3 @@ void EndAutoCq() { gKeyer.AutoCqRunning = false; }
 void HalfBaudOff() { gKeyer.HalfBaudOn = false; }
 void HelpCovered() { gKeyer.HelpShown = false; }
 void HelpFromFirstPage() { gKeyer.HelpPage = 0; }
-void SetHelpShown(bool shown) { gKeyer.HelpShown = shown; }
-void SetHelpPage(int page) { gKeyer.HelpPage = page; }

@@ -95,8 +95,8 @@ struct KeyerData {
   // The sidetone on the speaker (Ctrl+S in the entry line, the keyboard
   // sender and the port step of the setup).
   bool SidetoneOn = true;
-  // The help panel (log/help_screen) covers the band summary; HelpPage is
-  // the first help line shown less one (0, 16 or 32; 48 the trainer's page).
+  // The help panel covers the band summary; HelpPage is the first help line
+  // shown less one (0, 16 or 32).
   bool HelpShown = false;
   int HelpPage = 0;
 
@@ -229,7 +229,3 @@ void HalfBaudOff();
 void HelpCovered();
 // The help shows again from its first page.
 void HelpFromFirstPage();
-// The help panel shown (Alt+H) or hidden again (log/help_screen).
-void SetHelpShown(bool shown);
-// The help's page shown (HelpPage).
-void SetHelpPage(int page);

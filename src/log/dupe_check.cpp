@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "keyer/help_screen.h"
 #include "keyer/keyer_state.h"
 #include "log/entry_line.h"
-#include "log/help_screen.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "platform/platform.h"

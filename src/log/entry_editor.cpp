@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "keyer/help_screen.h"
 #include "keyer/keyer_state.h"
 #include "log/dupe_check.h"
 #include "log/entry_line.h"
-#include "log/help_screen.h"
 #include "log/qso_data.h"
 #include "log/qso_log.h"
 #include "log/rig_control.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "keyer/auto_cq.h"
+#include "keyer/help_screen.h"
 #include "keyer/keyboard_sender.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/keyer_state.h"
@@ -14,7 +15,6 @@
 #include "log/dupe_check.h"
 #include "log/entry_editor.h"
 #include "log/entry_line.h"
-#include "log/help_screen.h"
 #include "log/log_editor.h"
 #include "log/qso_state.h"
 #include "platform/keys.h"

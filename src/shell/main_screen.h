@@ -2,8 +2,8 @@
 // keeps the time fields and the rate current. The panels of the rooms on it
 // are drawn by their rooms: the band-change counter, the locator-sector map
 // and the band summary by the scoring (scoring/scoring_panels), the help's
-// title-line hint by the help (log/help_screen), the entry line by the log's
-// entry editor.
+// title-line hint by the keyer's help (keyer/help_screen), the entry line by
+// the log's entry editor.
 #pragma once
 
 // Draws the whole screen once, after the setup.

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include "keyer/help_screen.h"
 #include "keyer/keyer_data.h"
 #include "keyer/operating_styles.h"
 #include "log/entry_line.h"
-#include "log/help_screen.h"
 #include "log/qso_data.h"
 #include "logfile/logfile_data.h"
 #include "scoring/scoring_data.h"

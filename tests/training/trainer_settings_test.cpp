@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "keyer/help_screen.h"
 #include "keyer/keyer_data.h"
-#include "log/help_screen.h"
 #include "platform/keys.h"
 #include "setup/setup_data.h"
 #include "shell/key_map.h"

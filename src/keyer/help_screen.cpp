@@ -1,9 +1,9 @@
-#include "log/help_screen.h"
+#include "keyer/help_screen.h"
 
 #include <cstddef>
 #include <string>
 
-#include "keyer/keyer_state.h"
+#include "keyer/keyer_data.h"
 #include "log/entry_line.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -94,7 +94,7 @@ bool TrainerPageShown() { return TheSettings().operatingMode == kTraining; }
 }  // namespace
 
 void PageHelp(std::uint8_t scan) {
-  int page = Keyer().HelpPage;
+  int& page = gKeyer.HelpPage;
   if (TrainerPageShown() && page == kTrainerPage) {
     if (scan == key::kPgUp) page = 2 * kHelpLinesPerPage;
   } else if (TrainerPageShown() && scan == key::kPgDn && page == 2 * kHelpLinesPerPage) {
@@ -103,14 +103,13 @@ void PageHelp(std::uint8_t scan) {
     if (scan == key::kPgUp) page = page == 2 * kHelpLinesPerPage ? kHelpLinesPerPage : 0;
     if (scan == key::kPgDn) page = page == 0 ? kHelpLinesPerPage : 2 * kHelpLinesPerPage;
   }
-  SetHelpPage(page);
   ShowHelp();
 }
 
 void ShowHelp() {
   // A page start other than the three is never set; drawing the first page
   // then keeps the lines inside the table.
-  int page = Keyer().HelpPage;
+  int page = gKeyer.HelpPage;
   const bool trainer = page == kTrainerPage && TrainerPageShown();
   if (page != kHelpLinesPerPage && page != 2 * kHelpLinesPerPage && !trainer) page = 0;
   OpenWindow(layout::kHelpPanel, Shell().TextColour, Shell().BarColour);
@@ -125,14 +124,14 @@ void ShowHelp() {
 }
 
 void ShowHelpHint() {
-  SetHelpShown(true);
+  gKeyer.HelpShown = true;
   OpenWindow(57, 1, 80, 1, Shell().BarColour, kYellow);
   Screen().Write("PgUp \x18          PgDwn \x19");
-  HelpFromFirstPage();
+  gKeyer.HelpPage = 0;
 }
 
 void HideHelp() {
-  SetHelpShown(false);
+  gKeyer.HelpShown = false;
   OpenWindow(57, 1, 80, 1, Shell().BarColour, Shell().TextColour);
   WriteAt(12, 1, "Alt+H = HELP");
   DrawScoreFrame();

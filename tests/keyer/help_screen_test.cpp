@@ -1,4 +1,4 @@
-#include "log/help_screen.h"
+#include "keyer/help_screen.h"
 
 #include <gtest/gtest.h>
 
