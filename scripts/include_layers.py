@@ -25,9 +25,13 @@ the program rooms fails as well (the ctest runs it so); without it such a
 circle is only listed, as what is left to do, which helps while one is
 being broken. The program rooms include each other in one order, drawn in
 docs/architecture.md; --order prints their modules by height, each above
-every module it includes.
+every module it includes. --folders lists the pairs of the program rooms'
+folders that include each other, counting the program modules, then the
+pure modules of the folders as well: the folders follow the program's
+layout, so a folder may hold modules of rows far apart, and such pairs are
+accepted (docs/architecture.md names them).
 
-Usage: include_layers.py [--strict] [--quiet] [--order] [SRC_DIR]
+Usage: include_layers.py [--strict] [--quiet] [--order | --folders] [SRC_DIR]
 Exit status 0 when the layers hold, 1 otherwise.
 """
 
@@ -161,6 +165,33 @@ def heights(graph, layer):
     return height
 
 
+def folder_pairs(graph, counted):
+    """The pairs of the program rooms' folders whose modules include each
+    other, each pair (a, b) with a before b, and for each direction the
+    includes that make it: {(a, b): {(a, b): [...], (b, a): [...]}}. Only
+    the modules of the layers counted count, on either end."""
+    edges = {}
+    for module in sorted(graph):
+        for other in sorted(graph[module]):
+            if other not in graph or layer_of(module) not in counted or layer_of(other) not in counted:
+                continue
+            mine, theirs = module.split("/")[0], other.split("/")[0]
+            if mine != theirs and {mine, theirs} <= PROGRAM_ROOMS:
+                edges.setdefault((mine, theirs), []).append(f"{module} -> {other}")
+    return {
+        (a, b): {(a, b): edges[(a, b)], (b, a): edges[(b, a)]}
+        for (a, b) in sorted(edges)
+        if a < b and (b, a) in edges
+    }
+
+
+def print_folder_pairs(pairs):
+    for (a, b), sides in pairs.items():
+        print(f"  {a} <-> {b}")
+        for (x, y), includes in sides.items():
+            print(f"    {x} -> {y}: " + ", ".join(includes))
+
+
 def main(argv):
     options, src = arguments(argv)
     graph = read_graph(src)
@@ -168,6 +199,14 @@ def main(argv):
         height = heights(graph, "program")
         for h in sorted(set(height.values()), reverse=True):
             print(f"{h:3}  " + " ".join(sorted(m for m in height if height[m] == h)))
+        return 0
+    if "--folders" in options:
+        program = folder_pairs(graph, {"program"})
+        print(f"folders of the program rooms whose program modules include each other ({len(program)}):")
+        print_folder_pairs(program)
+        pure = {k: v for k, v in folder_pairs(graph, {"program", "pure"}).items() if k not in program}
+        print(f"and when the folders' pure modules (records, state headers...) count as well ({len(pure)} more):")
+        print_folder_pairs(pure)
         return 0
     strict = "--strict" in options
     failures, left = [], []
