@@ -94,7 +94,7 @@ void SendQueuedSlot(int slot) {
 // where the letters' recordings are there.
 bool InsSends() {
   if (CwMode()) return true;
-  return VoiceKeyerOn() && (Qso().DupeFlag ? VoiceDupeReady() : VoiceSlotReady(25));
+  return VoiceKeyerOn() && (Qso().DupeFlag ? VoiceDupeReady() : VoiceSlotReady(kSlotCallAndReport));
 }
 
 void LogContact() { AskToLogContact(); }
@@ -104,14 +104,14 @@ int AfterText(const std::string& text) { return static_cast<int>(text.size()) + 
 // Enter with only the call typed: on to the exchange once the call has two
 // characters; from the exchange field back to the end of the call.
 void MoveFromField(int field) {
-  if (field == 1) {
+  if (field == kCallEntryField) {
     if (Qso().CallField.size() > 1) ToExchangeField();
   } else {
     ToCallField(AfterText(Qso().CallField));
   }
 }
 
-// Enter on a complete contact (s = 3 in S&P, 7 in CQ).
+// Enter on a complete contact (s = kEntryBoth in S&P, with kEntryCq in a CQ).
 void EnterOnCompleteContact(int s) {
   if (!ValidateCall()) return;
   bool closes = false;
@@ -124,10 +124,10 @@ void EnterOnCompleteContact(int s) {
       // Not the close yet, though an Enter queued during sending looked
       // like one.
       EndClosing();
-      SendSlot(s == 3 ? kSlotOwnCall : kSlotCallAndReport);
-      // Call and exchange sent (s = 7) is the state Ins leaves: the other
+      SendSlot(s == kEntryBoth ? kSlotOwnCall : kSlotCallAndReport);
+      // Call and exchange sent (in a CQ) is the state Ins leaves: the other
       // station's exchange is awaited, which the trainer answers.
-      if (s == 3) {
+      if (s == kEntryBoth) {
         StationCalled();
       } else {
         ReportSent();
@@ -135,8 +135,8 @@ void EnterOnCompleteContact(int s) {
     } else {
       BeginClosing(false);
       closes = true;
-      SendSlot(s == 3 ? kSlotExchange : kSlotTu);
-      if (s == 3) ClosingSent();
+      SendSlot(s == kEntryBoth ? kSlotExchange : kSlotTu);
+      if (s == kEntryBoth) ClosingSent();
     }
     SetExchangeStep(before + 1);
   } else {
@@ -145,7 +145,7 @@ void EnterOnCompleteContact(int s) {
   // A message cut off with Esc does not log the contact.
   if (EntryContentCode() == s && ExchangeStep() > 1 && !(closes && Qso().StopFlag)) {
     LogContact();
-    if (s == 7) LoggedForNextCaller();
+    if (s == (kEntryBoth | kEntryCq)) LoggedForNextCaller();
   }
   if (closes) EndClosing();
 }
@@ -154,8 +154,8 @@ void EnterOnCompleteContact(int s) {
 
 void FunctionKeyAction(int n) {
   switch (n) {
-    case 1:
-    case 9:
+    case kSlotCqCall:
+    case kSlotCqAgain:
       SetCqMode(true);
       SendSlot(n);
       CqCalled();
@@ -170,15 +170,15 @@ void FunctionKeyAction(int n) {
       StationCalled();
       SendSlot(kSlotOwnCall);
       break;
-    case 6:
+    case kSlotCallQuery:
       CqCalled();
       SlowerSimStation();
-      SendSlot(6);
+      SendSlot(kSlotCallQuery);
       break;
-    case 7:
+    case kSlotNumberQuery:
       AskedAgain();
       SlowerSimStation();
-      SendSlot(7);
+      SendSlot(kSlotNumberQuery);
       break;
     case kSlotDupe:
       NothingAwaited();
@@ -215,11 +215,11 @@ void EnterKey() {
   switch (s) {
     case 0:
       if (vola) {
-        SendSlot(4);
+        SendSlot(kSlotOwnCall);
         SetExchangeStep(0);
       }
       break;
-    case 1:
+    case kEntryCall:
       if (vola) {
         SendSlot(kSlotOwnCall);
         NextExchangeStep();
@@ -227,21 +227,21 @@ void EnterKey() {
       }
       MoveFromField(field);
       break;
-    case 2:
+    case kEntryExchange:
       if (vola) {
-        SendSlot(4);
+        SendSlot(kSlotOwnCall);
         NextExchangeStep();
       }
       ToCallField(1);
       break;
-    case 4:
+    case kEntryCq:
       if (vola) {
         SendSlot(kSlotCqCall);
         SetExchangeStep(0);
         CqCalled();
       }
       break;
-    case 5:
+    case kEntryCall | kEntryCq:
       if (vola) {
         if (Qso().DupeFlag) {
           SendDupeAnswer();
@@ -254,7 +254,7 @@ void EnterKey() {
       }
       MoveFromField(field);
       break;
-    case 6:
+    case kEntryExchange | kEntryCq:
       if (vola) {
         SendSlot(kSlotCallAndReport);
         NextExchangeStep();
@@ -262,8 +262,8 @@ void EnterKey() {
       }
       ToCallField(AfterText(Qso().CallField));
       break;
-    case 3:
-    case 7:
+    case kEntryBoth:
+    case kEntryBoth | kEntryCq:
       EnterOnCompleteContact(s);
       break;
     default:
@@ -420,8 +420,8 @@ void ProcessPendingSends() {
         DropPendingKey();
         if (voice && r != kSlotTu && r != kSlotCallAndReport && r != kRequestEnter && !VoiceSlotReady(r)) {
           // A key without its recording does nothing.
-        } else if (r >= 1 && r <= 20) {
-          if (r == 1 || r == 9) SetCqMode(true);
+        } else if (r >= 1 && r <= kLastKeySlot) {
+          if (r == kSlotCqCall || r == kSlotCqAgain) SetCqMode(true);
           if (r == kSlotExchange) QueuedExchangeSent();
           if (r == kSlotOwnCall) SetCqMode(false);
           SendQueuedSlot(r);
@@ -439,9 +439,9 @@ void ProcessPendingSends() {
         } else if (r == kRequestEnter) {
           EnterKey();
         }
-        // 24 (the double quote or "," during sending) has no action.
+        // kSlotComma (the double quote or "," during sending) has no action.
       }
-      // A request that sent nothing (24, or Enter on a call the check
+      // A request that sent nothing (kSlotComma, or Enter on a call the check
       // refused) must not leave the transmitter on.
       ReleasePtt();
       SetSendingMark(false);

@@ -10,11 +10,6 @@
 
 namespace {
 
-bool FieldsComplete() {
-  const int s = EntryContentCode();
-  return s == 3 || s == 7;
-}
-
 // The characters that type or move in the entry fields, and the extended
 // keys that do.
 bool EditsEntryLine(bool extended, std::uint8_t code) {
@@ -32,7 +27,7 @@ bool EditsEntryLine(bool extended, std::uint8_t code) {
 bool IsClosingRequest(std::uint8_t request) {
   // "-" closes nothing in a phone run.
   if (request == kSlotTu || (request == kSlotMinus && CwMode())) return true;
-  return request == kRequestEnter && gKeyer.VolaStyle && CwMode() && FieldsComplete();
+  return request == kRequestEnter && gKeyer.VolaStyle && CwMode() && BothFieldsFilled(EntryContentCode());
 }
 
 void BeginClosing(bool queued) {
@@ -40,7 +35,7 @@ void BeginClosing(bool queued) {
     if (!queued) ClosingRequestActed();
     return;
   }
-  if (!FieldsComplete()) return;
+  if (!BothFieldsFilled(EntryContentCode())) return;
   BeginContactClose(queued);
 }
 

@@ -39,7 +39,7 @@ bool MatchesNearStart(const StationEntry& entry, std::string_view text) {
 
 // Band 7 has no worked mark of its own: column 21 is the origin mark.
 bool WorkedOnBand(const StationEntry& entry, int band) {
-  if (band < 1 || band > 6) return false;
+  if (!IsContestBand(band)) return false;
   const std::size_t col = StationMarkColumn(band);
   return entry.size() >= col && entry[col - 1] == '+';
 }

@@ -455,21 +455,20 @@ void FieldKey(std::uint8_t scan) {
 
 void LogWithoutSending() {
   switch (EntryContentCode()) {
-    case 1:
-    case 5:
+    case kEntryCall:
+    case kEntryCall | kEntryCq:
       gQso.ActiveField = kExchangeEntryField;
       gQso.CursorPos = AfterText(gQso.ExchangeField);
       break;
-    case 2:
-    case 6:
+    case kEntryExchange:
+    case kEntryExchange | kEntryCq:
       gQso.ActiveField = kCallEntryField;
       gQso.CursorPos = AfterText(gQso.CallField);
       break;
-    case 3:
-    case 7:
+    case kEntryBoth:
+    case kEntryBoth | kEntryCq:
       if (ValidateCall()) {
-        const int s = EntryContentCode();
-        if (s == 3 || s == 7) AskToLogContact();
+        if (BothFieldsFilled(EntryContentCode())) AskToLogContact();
       }
       break;
     default:
@@ -480,9 +479,9 @@ void LogWithoutSending() {
 
 void StepBand(int direction) {
   const int before = TheSettings().band;
-  // A band read back from an unknown frequency (7) steps into the six.
-  if (direction == kBandNext) SetBand(before >= 6 || before < 1 ? 1 : before + 1);
-  if (direction == kBandPrevious) SetBand(before <= 1 || before > 6 ? 6 : before - 1);
+  // A band read back from an unknown frequency (kNoBand) steps into the six.
+  if (direction == kBandNext) SetBand(before >= kContestBands || before < 1 ? 1 : before + 1);
+  if (direction == kBandPrevious) SetBand(before <= 1 || before > kContestBands ? kContestBands : before - 1);
   const int band = TheSettings().band;
   ShowBand();
   // The operator's step moves the rig along.

@@ -44,7 +44,8 @@ void PlaceEntryCursor() {
 // --- what the fields hold -------------------------------------------------
 
 int EntryContentCode() {
-  return (gQso.CallField.empty() ? 0 : 1) + (gQso.ExchangeField.empty() ? 0 : 2) + (Keyer().CqMode ? 4 : 0);
+  return (gQso.CallField.empty() ? 0 : kEntryCall) + (gQso.ExchangeField.empty() ? 0 : kEntryExchange) +
+         (Keyer().CqMode ? kEntryCq : 0);
 }
 
 bool ValidateCall() {
@@ -63,8 +64,7 @@ bool ValidateCall() {
 }
 
 bool ContactComplete() {
-  const int s = EntryContentCode();
-  return (s == 3 || s == 7) && !gQso.StopFlag && ValidateCall();
+  return BothFieldsFilled(EntryContentCode()) && !gQso.StopFlag && ValidateCall();
 }
 
 // --- the band and the sent exchange ---------------------------------------

@@ -14,8 +14,14 @@ void ReturnToEntryField();
 // Puts the cursor back into the active entry field.
 void PlaceEntryCursor();
 
-// 1 call typed + 2 exchange typed + 4 calling CQ.
+// What the entry line holds, as the sending keys go by it: the sum of a
+// call typed (1), an exchange typed (2) and calling CQ (4), so 0..7; 3 is a
+// complete contact in S&P and 7 one in a CQ. The tests name the numbers.
+inline constexpr int kEntryCall = 1, kEntryExchange = 2, kEntryCq = 4;
+inline constexpr int kEntryBoth = kEntryCall | kEntryExchange;
 int EntryContentCode();
+// Both fields filled (3 or 7), whether or not calling CQ.
+inline bool BothFieldsFilled(int code) { return code == kEntryBoth || code == (kEntryBoth | kEntryCq); }
 // True when the callsign holds both a digit (or "?") and a letter; shows
 // "CALL?" otherwise.
 bool ValidateCall();

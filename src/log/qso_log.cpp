@@ -14,9 +14,9 @@ std::string_view RecordColumn(const std::string& record, QsoColumn column) {
 
 int RecordBand(const std::string& record) {
   const std::string_view label = RecordColumn(record, kBand);
-  for (int b = 1; b <= 6; ++b)
+  for (int b = 1; b <= kContestBands; ++b)
     if (label.starts_with(BandLabel[static_cast<std::size_t>(b)])) return b;
-  return 7;
+  return kNoBand;
 }
 
 const std::string& QsoRecordAt(int i) { return gQso.QsoLog[static_cast<std::size_t>(i - 1)]; }

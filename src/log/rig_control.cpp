@@ -54,7 +54,7 @@ void WriteOnFrameEdge(int x, int width, std::string_view text, int colour) {
 std::string FrequencyField() {
   const RigFollow& f = Follow();
   if (!f.answering) return " no rig answer ";
-  return " " + KhzText(f.hz) + (RigBand(f.hz) == 7 ? " outside " : " ");
+  return " " + KhzText(f.hz) + (RigBand(f.hz) == kNoBand ? " outside " : " ");
 }
 
 std::string ModeNotice() {
@@ -125,7 +125,7 @@ void ShowSetupRow(const std::string& what, const std::string& answer, bool troub
 }  // namespace
 
 std::int64_t BandStartHz(int band, bool cw) {
-  if (band < 1 || band > 6) return 0;
+  if (!IsContestBand(band)) return 0;
   return (cw ? kCwStartKhz : kPhoneStartKhz)[static_cast<std::size_t>(band)] * 1000;
 }
 
@@ -182,7 +182,7 @@ void RigTick() {
     f.mode = r.mode;
     f.modeName = r.modeName;
     const int band = RigBand(r.hz);
-    if (band <= 6) {
+    if (band <= kContestBands) {
       f.lastHz[static_cast<std::size_t>(band)] = r.hz;
       if (band != TheSettings().band) FollowBand(band);
     }
@@ -195,7 +195,7 @@ void ShowRigStatus(bool redraw) {
   if (!f.inUse) return;
   const std::string frequency = FrequencyField(), notice = ModeNotice();
   if (!redraw && frequency == f.shownFrequency && notice == f.shownNotice) return;
-  const int colour = !f.answering ? kLightRed : RigBand(f.hz) == 7 ? kYellow : kWhite;
+  const int colour = !f.answering ? kLightRed : RigBand(f.hz) == kNoBand ? kYellow : kWhite;
   WriteOnFrameEdge(kFrequencyX, kFrequencyWidth, frequency, colour);
   WriteOnFrameEdge(kNoticeX, kNoticeWidth, notice, kYellow);
   f.shownFrequency = frequency;
@@ -205,7 +205,7 @@ void ShowRigStatus(bool redraw) {
 
 void TuneRigToBand(int band) {
   RigFollow& f = Follow();
-  if (!f.inUse || !f.answering || !Sys().rig || band < 1 || band > 6) return;
+  if (!f.inUse || !f.answering || !Sys().rig || !IsContestBand(band)) return;
   const std::int64_t last = f.lastHz[static_cast<std::size_t>(band)];
   f.tuneRequest = Sys().rig->SetFrequency(last > 0 ? last : BandStartHz(band, CwMode()));
 }

@@ -98,7 +98,7 @@ std::optional<std::int64_t> Hertz(std::string_view kHz) {
 // The six bands' texts in the frequency column stand for the band, not for
 // a frequency the contact was made on.
 bool IsBandText(std::string_view frequency) {
-  for (std::size_t b = 1; b <= 6; ++b) {
+  for (std::size_t b = 1; b <= kContestBands; ++b) {
     std::string_view text = BandFrequencyText[b];
     while (text.starts_with(' ')) text.remove_prefix(1);
     if (frequency == text) return true;
@@ -168,7 +168,7 @@ std::string AdifBand(std::string_view frequency) {
   // still has its band in ADIF's wider table.
   static constexpr std::array<const char*, 8> kNames{"", "160m", "80m", "40m", "20m", "15m", "10m", ""};
   const int band = BandFromFrequencyText(frequency);
-  if (band >= 1 && band <= 6) return kNames[static_cast<std::size_t>(band)];
+  if (IsContestBand(band)) return kNames[static_cast<std::size_t>(band)];
   const std::optional<std::int64_t> hz = Hertz(frequency);
   if (!hz) return {};
   for (const BandEdge& b : kBands)

@@ -17,7 +17,7 @@ constexpr std::size_t kExchangeLength = 8;
 bool IsExchangeLetter(char c) { return IsLocatorFieldLetter(c); }
 
 // The lowest and highest whole kHz of bands 1..6.
-constexpr long long kBandEdgesKhz[7][2] = {
+constexpr long long kBandEdgesKhz[kContestBands + 1][2] = {
     {0, 0}, {1800, 2000}, {3500, 3800}, {7000, 7200}, {14000, 14350}, {21000, 21450}, {28000, 29700}};
 
 // The frequency column a line carries for the band: an actual frequency, or
@@ -143,9 +143,9 @@ std::string FormatQsoLine(RegisterForm form, const QsoLineValues& q, int recordI
 }
 
 int BandFromKhz(long long khz) {
-  for (int b = 1; b <= 6; ++b)
+  for (int b = 1; b <= kContestBands; ++b)
     if (khz >= kBandEdgesKhz[b][0] && khz <= kBandEdgesKhz[b][1]) return b;
-  return 7;
+  return kNoBand;
 }
 
 int BandFromFrequencyText(std::string_view text) {

@@ -53,7 +53,7 @@ std::string ScoreTableText() {
   Line(out, hyphens24);
   Line(out, "Band QSOs  Points  Bonus");
   Line(out, hyphens24);
-  for (int b = 1; b <= 6; ++b) {
+  for (int b = 1; b <= kContestBands; ++b) {
     const BandStat& stat = gScoring.BandStats[static_cast<std::size_t>(b)];
     Line(out, std::string(BandLabel[static_cast<std::size_t>(b)]) + IntText(stat.qsos, 7) +
                   IntText(WeightedBandPoints(b), 7) + IntText(stat.bonus, 7));

@@ -87,7 +87,7 @@ void DrawScoreFrame() {
   OpenWindow(layout::kScorePanel, Shell().PanelColour, Shell().TextColour);
   DrawFrame(1, 1, 24, 11, Shell().TextColour);
   WriteAt(2, 2, "Band  QSOs  Pts Ad.pts");
-  for (int b = 1; b <= 6; ++b) WriteAt(2, b + 2, BandLabel[static_cast<std::size_t>(b)]);
+  for (int b = 1; b <= kContestBands; ++b) WriteAt(2, b + 2, BandLabel[static_cast<std::size_t>(b)]);
   SetColours(Shell().TextColour, Shell().PanelColour);
   WriteAt(2, 9, "Sum: ");
   OpenWindow(57, 11, 70, 11, kRed, Shell().TextColour);
@@ -97,7 +97,7 @@ void DrawScoreFrame() {
 void DrawScoreValues() {
   TextScreen& s = Screen();
   SelectWindow(61, 4, 79, 10);
-  for (int b = 1; b <= 6; ++b) {
+  for (int b = 1; b <= kContestBands; ++b) {
     if (b == TheSettings().band) {
       SetColours(Shell().TextColour, Shell().PanelColour);
     } else {

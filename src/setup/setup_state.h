@@ -49,7 +49,9 @@ enum Emission : int { kCw = 1, kPhone = 2 };
 // Bands 1..6 are the contest's; band 7 is a frequency in none of them (its
 // label is "00"). A stored band outside 1..7 counts as band 7 wherever it is
 // shown, logged or scored.
+inline constexpr int kContestBands = 6;
 inline constexpr int kNoBand = 7;
+inline bool IsContestBand(int band) { return band >= 1 && band <= kContestBands; }
 inline int ValidBand(int band) { return band >= 1 && band <= kNoBand ? band : kNoBand; }
 
 // Names of the indices of the settings record (index 0 unused). The band

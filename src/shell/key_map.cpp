@@ -302,7 +302,9 @@ void Dispatch(bool extended, std::uint8_t code) {
   SetKeyBeingHandled(extended ? 0 : code);
   if (const KeyBinding* b = FindKeyBinding(extended, code)) b->action(code);
   // Not while a key pressed during that waits: it comes first.
-  if (TheSettings().operatingMode == kTraining && Keyer().CwState == 7 && Keyer().WaitingKeys.empty()) SimReply();
+  if (TheSettings().operatingMode == kTraining && Keyer().CwState == kCwClosingSent && Keyer().WaitingKeys.empty()) {
+    SimReply();
+  }
   ReturnToEntryField();
 }
 
