@@ -15,6 +15,7 @@ namespace {
 std::atomic<int> gWrites{0};
 std::atomic<bool> gWriting{false};
 std::atomic<MonoNs> gWriteTakes{0};  // how long a write takes
+std::atomic<MonoNs> gWrittenAt{0};   // when the last write began
 
 MonoNs Now() {
   timespec ts{};
@@ -29,6 +30,7 @@ void SleepTo(MonoNs at) {
 }
 
 int CountingWrite(const EdgeBackup::Edge& edge, int* lines) {
+  gWrittenAt = Now();
   gWriting = true;
   if (gWriteTakes > 0) SleepTo(Now() + gWriteTakes);
   *lines = edge.value;
@@ -37,7 +39,9 @@ int CountingWrite(const EdgeBackup::Edge& edge, int* lines) {
   return edge.fd == -2 ? 5 : 0;
 }
 
-class EdgeBackupTest : public ::testing::Test {
+// The parameter: how long the backup spins before its time (0: it sleeps
+// to it). A spinning backup watches the word from 70 us before the deadline.
+class EdgeBackupTest : public ::testing::TestWithParam<MonoNs> {
  protected:
   void SetUp() override {
     gWrites = 0;
@@ -45,12 +49,14 @@ class EdgeBackupTest : public ::testing::Test {
     ASSERT_TRUE(backup.Start(0));
   }
   static EdgeBackup::Edge Edge(std::uint8_t value, int fd = 1) { return {fd, false, value, 0}; }
-  EdgeBackup backup{&CountingWrite, 50'000};
+  static constexpr MonoNs kMargin = 50'000;
+  EdgeBackup backup{&CountingWrite, kMargin, GetParam()};
 };
 
 // Taken back at any moment around the deadline, each edge is written by one
-// of the two: by the backup exactly when Take says so.
-TEST_F(EdgeBackupTest, ExactlyOneWritesEachEdge) {
+// of the two: by the backup exactly when Take says so, and never before the
+// deadline and its margin.
+TEST_P(EdgeBackupTest, ExactlyOneWritesEachEdge) {
   std::mt19937 random(14);
   int byBackup = 0;
   for (int i = 0; i < 400; ++i) {
@@ -65,6 +71,8 @@ TEST_F(EdgeBackupTest, ExactlyOneWritesEachEdge) {
     EXPECT_EQ(gWrites - before, taken.written ? 1 : 0) << i;
     if (taken.written) {
       ++byBackup;
+      // never before its margin, spinning or not
+      EXPECT_GE(gWrittenAt, deadline + kMargin) << i;
       EXPECT_EQ(taken.value, i & 3);
       EXPECT_EQ(taken.lines, i & 3);
     }
@@ -79,7 +87,7 @@ TEST_F(EdgeBackupTest, ExactlyOneWritesEachEdge) {
 
 // An edge taken back before its deadline never comes; one armed again
 // replaces the one before; the backup's error comes back with the edge.
-TEST_F(EdgeBackupTest, AnEdgeTakenBackBeforeItsDeadlineNeverComes) {
+TEST_P(EdgeBackupTest, AnEdgeTakenBackBeforeItsDeadlineNeverComes) {
   backup.Arm(Now() + 5'000'000, Edge(3));
   EXPECT_FALSE(backup.Take().written);
   backup.Arm(Now() + 5'000'000, Edge(3));
@@ -100,7 +108,7 @@ TEST_F(EdgeBackupTest, AnEdgeTakenBackBeforeItsDeadlineNeverComes) {
 // Taking back (or a signal handler holding the backup) while the backup
 // writes waits for its write to end, so the lines put down after it stay
 // down; while held nothing is armed.
-TEST_F(EdgeBackupTest, AWriteUnderWayIsWaitedForAndAHoldStopsTheBackup) {
+TEST_P(EdgeBackupTest, AWriteUnderWayIsWaitedForAndAHoldStopsTheBackup) {
   gWriteTakes = 20'000'000;
   backup.Arm(Now(), Edge(3));
   while (!gWriting) SleepTo(Now() + 100'000);
@@ -129,5 +137,10 @@ TEST_F(EdgeBackupTest, AWriteUnderWayIsWaitedForAndAHoldStopsTheBackup) {
   EXPECT_TRUE(backup.Take().written);
   EXPECT_EQ(gWrites, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(SleepsOrSpins, EdgeBackupTest, ::testing::Values(MonoNs{0}, MonoNs{120'000}),
+                         [](const ::testing::TestParamInfo<MonoNs>& info) {
+                           return info.param == 0 ? "Sleeping" : "Spinning";
+                         });
 
 }  // namespace

@@ -42,6 +42,14 @@ MonoNs Now() {
 
 pid_t ThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 }  // namespace
 
 EdgeBackup::~EdgeBackup() {
@@ -90,10 +98,20 @@ void EdgeBackup::Loop() {
       FutexWait(word_, w);
       continue;
     }
-    const MonoNs due = deadline_.load(std::memory_order_relaxed) + margin_;
-    if (Now() < due) {
-      waitsUntil_.store(due);
-      FutexWait(word_, w, due);
+    const MonoNs deadline = deadline_.load(std::memory_order_relaxed);
+    const MonoNs due = deadline + margin_;
+    const MonoNs now = Now();
+    if (now < WakeFor(deadline)) {
+      waitsUntil_.store(WakeFor(deadline));
+      FutexWait(word_, w, WakeFor(deadline));
+      continue;
+    }
+    if (now < due) {
+      // Any change of the word (taken back, held, stopped, armed again)
+      // ends the spin; an edge armed meanwhile is found without a wake, as
+      // waitsUntil_ gives a time already past.
+      waitsUntil_.store(WakeFor(deadline));
+      while (word_.load(std::memory_order_acquire) == w && Now() < due) Pause();
       continue;
     }
     // Still armed past the deadline: the keying thread has not come.
@@ -124,11 +142,12 @@ void EdgeBackup::Arm(MonoNs deadline, const Edge& edge) {
     if ((w & kHeld) || (w & kStateMask) != kIdle) return;
   } while (!word_.compare_exchange_weak(w, ((w & ~kStateMask) + kCountStep) | kArmed, std::memory_order_seq_cst,
                                         std::memory_order_relaxed));
-  // The backup waits for a wake, or its wait ends after this edge's time:
-  // it is woken. (Its wait cannot begin unseen: the futex sleeps only while
-  // the word is as the backup read it before saying how it waits.)
+  // The backup waits for a wake, or its wait ends after it should wake for
+  // this edge: it is woken. (Its wait cannot begin unseen: the futex sleeps
+  // only while the word is as the backup read it before saying how it
+  // waits.)
   const MonoNs waits = waitsUntil_.load();
-  if (waits == 0 || waits > deadline + margin_) FutexWake(word_, 1);
+  if (waits == 0 || waits > WakeFor(deadline)) FutexWake(word_, 1);
 }
 
 EdgeBackup::Taken EdgeBackup::Take() {

@@ -5,9 +5,13 @@
 // keying thread, when it comes, takes the edge back: it writes the edge
 // unless the backup has (a write under way is waited for). The hand over is
 // one atomic word, so exactly one of the two writes each edge, and a signal
-// handler may cancel an armed edge without a lock. On a virtual machine the
-// host now and then stops running one virtual CPU for several milliseconds;
-// the backup runs on another one, at the same realtime priority.
+// handler may cancel an armed edge without a lock. The backup's own wake-up
+// comes late too (an idle virtual CPU is halted, and its host wakes it tens
+// of microseconds late), so it may wake a while before its time and spin to
+// it, watching the word: the edge taken back ends the spin at once. On a
+// virtual machine the host now and then stops running one virtual CPU for
+// several milliseconds; the backup runs on another one, at the same
+// realtime priority.
 #pragma once
 
 #include <pthread.h>
@@ -37,7 +41,9 @@ class EdgeBackup {
     std::uint8_t value = 0;
   };
 
-  EdgeBackup(WriteFn write, MonoNs margin) : write_(write), margin_(margin) {}
+  // margin: how long after the deadline the backup writes; spin: how long
+  // before that it stops sleeping (0: it sleeps to it).
+  EdgeBackup(WriteFn write, MonoNs margin, MonoNs spin = 0) : write_(write), margin_(margin), spin_(spin) {}
   ~EdgeBackup();
   EdgeBackup(const EdgeBackup&) = delete;
   EdgeBackup& operator=(const EdgeBackup&) = delete;
@@ -73,8 +79,12 @@ class EdgeBackup {
   static constexpr std::uint32_t kIdle = 0, kArmed = 1, kWriting = 2, kWritten = 3;
   static constexpr std::uint32_t kStateMask = 3, kHeld = 4, kCountStep = 8;
 
+  // When the backup wakes for an edge armed for the deadline.
+  MonoNs WakeFor(MonoNs deadline) const { return deadline + margin_ - spin_; }
+
   WriteFn write_;
   MonoNs margin_;
+  MonoNs spin_;
   std::atomic<std::uint32_t> word_{kIdle};
   // The armed edge, written by the keying thread while nothing is armed.
   std::atomic<MonoNs> deadline_{0};

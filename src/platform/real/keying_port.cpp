@@ -42,10 +42,15 @@ int Ioctl(int fd, unsigned long request, void* arg) {
 int SerialLines(std::uint8_t value) { return ((value & 1) ? TIOCM_DTR : 0) | ((value & 2) ? TIOCM_RTS : 0); }
 
 // How long after an armed edge's deadline the backup writes it. The keying
-// thread with realtime priority writes within a few microseconds of it; the
-// backup, woken on another CPU, adds its own wake-up (10-30 us) to the
-// margin, so a held-up keying thread costs its edge about 50 us at most.
+// thread with realtime priority writes within a few microseconds of it. The
+// backup's own wake-up comes late too, on an idle virtual CPU 20-100 us and
+// more (the CPU is halted and the host wakes it), so it wakes this long
+// before its time and spins to it: a held-up keying thread then costs its
+// edge the margin and the write, about 35 us. The spin ends when the keying
+// thread takes the edge back, a few microseconds after the deadline, so it
+// costs about 0.1-0.15% of a core at the fastest speed.
 constexpr MonoNs kBackupMarginNs = 30'000;
+constexpr MonoNs kBackupSpinNs = 120'000;
 
 // The write of one edge, by the keying thread or by its backup. Serial:
 // only the line that changes is set, since on a USB adapter every call is a
@@ -329,7 +334,7 @@ bool RealKeyingPort::BackupReady() {
   // its own.
   const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
   if (policy != SCHED_FIFO && policy != SCHED_RR) return false;
-  backup_ = std::make_unique<EdgeBackup>(&WriteEdge, kBackupMarginNs);
+  backup_ = std::make_unique<EdgeBackup>(&WriteEdge, kBackupMarginNs, kBackupSpinNs);
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
   sched_param p{};
