@@ -180,8 +180,8 @@ void EditSpeed() {
 
 void EditCutLetter(int digit) {
   TextScreen& s = Screen();
-  const char& letter = digit == 0 ? TheSettings().cutZero : digit == 1 ? TheSettings().cutOne : TheSettings().cutNine;
-  const std::string_view allowed = digit == 0 ? "0OT" : digit == 1 ? "1A" : "9N";
+  const char& letter = CutLetterOf(digit);
+  const std::string_view allowed = CutLettersOf(digit);
   OpenWindow(layout::kStatusPanel, Shell().BarColour, kWhite);
   s.Write(std::string(" Send \"") + allowed[0] + "\" as \" \" (+Esc)");
 

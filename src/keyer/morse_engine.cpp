@@ -250,14 +250,14 @@ bool SetKeyingPort(int port, std::string* notice) {
   const bool opened = Sys().port->Select(port, &reason);
   // A port that stands for a text keyer has no lines to write.
   k.TextPort = Sys().port->Text() != nullptr;
-  k.PortOpen = opened && port >= 1 && port <= 6 && !k.TextPort;
+  k.PortOpen = opened && port >= kPortCom1 && port < kPortNone && !k.TextPort;
   k.Handed.clear();
   k.TextTroubleShown.clear();
   TextKeyerLead();
-  k.PortWanted = port >= 1 && port <= 6 && !k.TextPort;
+  k.PortWanted = port >= kPortCom1 && port < kPortNone && !k.TextPort;
   k.PortChosen = port;
   k.PortNotice = KeyerData::PortNote::kNone;
-  if (port == 5 || port == 6) {
+  if (port == kPortLpt1 || port == kPortLpt2) {
     // Strobe and initialise carry PTT, select-in the key (cleared while the
     // key is down); the upper four bits are written back as read.
     const std::uint8_t high = k.PortOpen ? static_cast<std::uint8_t>(Sys().port->ReadControl() & 0xF0) : 0;

@@ -129,7 +129,7 @@ void ShowTrouble(const std::string& trouble) {
   } else {
     // A character short of the row: filling it would scroll the text off.
     OpenWindow(56, kStatusRow, 80, kStatusRow, kRed, kWhite);
-    const std::size_t port = static_cast<std::size_t>(std::clamp<int>(TheSettings().cwPort, 1, 7));
+    const std::size_t port = static_cast<std::size_t>(std::clamp<int>(TheSettings().cwPort, kPortCom1, kPortNone));
     Screen().Write(Cut(std::string(PortName[port].substr(1)) + " keyer: " + trouble, 24));
   }
   PlaceEntryCursor();

@@ -9,7 +9,9 @@ void Line(std::string& out, std::string_view text) {
 }
 }  // namespace
 
-int TimeEntryHours(int category) { return (category >= 3 && category <= 10) || category == 13 ? 4 : 8; }
+int TimeEntryHours(int category) {
+  return (category >= kSohb && category <= kYouthMultiOp) || category == kTwoOpMultiOp ? 4 : 8;
+}
 
 std::string HeaderFieldsText() {
   const ContestSettings& s = TheSettings();

@@ -93,18 +93,23 @@ void TakeCallLine(const std::string& line) {
 
 void TakeModesLine(const std::string& line) {
   ContestSettings& s = Settings();
-  const char band = Column(line, 1), emission = Column(line, 2), mode = Column(line, 3), port = Column(line, 4);
-  if (band >= '1' && band <= '7') s.band = static_cast<std::int8_t>(band - '0');
-  if (emission == '1' || emission == '2') {
-    s.emissionMode = static_cast<std::int8_t>(emission - '0');
+  // One digit each; anything else keeps the setting.
+  const auto digit = [&line](std::size_t col) {
+    const char c = Column(line, col);
+    return c >= '0' && c <= '9' ? c - '0' : -1;
+  };
+  const int band = digit(1), emission = digit(2), mode = digit(3), port = digit(4);
+  if (band >= 1 && band <= kNoBand) s.band = static_cast<std::int8_t>(band);
+  if (emission == kCw || emission == kPhone) {
+    s.emissionMode = static_cast<std::int8_t>(emission);
     Mark(kMarkEmission);
   }
-  if (mode >= '1' && mode <= '3') {
-    s.operatingMode = static_cast<std::int8_t>(mode - '0');
+  if (mode >= kOperating && mode <= kTraining) {
+    s.operatingMode = static_cast<std::int8_t>(mode);
     Mark(kMarkOperatingMode);
   }
-  if (port >= '1' && port <= '7') {
-    s.cwPort = static_cast<std::int8_t>(port - '0');
+  if (port >= kPortCom1 && port <= kPortNone) {
+    s.cwPort = static_cast<std::int8_t>(port);
     Mark(kMarkPort);
   }
   // CHECK LOG (16) is written like every other category, so it is read back
@@ -115,7 +120,7 @@ void TakeModesLine(const std::string& line) {
     Mark(kMarkCategory);
   }
   const std::optional<int> power = DecodeNumber(Columns(line, 7, 1));
-  if (InRange(power, 1, 3)) {
+  if (InRange(power, kHighPower, kNoPowerClass)) {
     s.powerClass = static_cast<std::int8_t>(*power);
     Mark(kMarkPower);
   }
@@ -136,9 +141,10 @@ void TakeExchangeLine(const std::string& line) {
 void TakeKeyerLine(const std::string& line) {
   ContestSettings& s = Settings();
   const char zero = Column(line, 1), one = Column(line, 2), nine = Column(line, 3);
-  if (zero == '0' || zero == 'O' || zero == 'T') s.cutZero = zero;
-  if (one == '1' || one == 'A') s.cutOne = one;
-  if (nine == '9' || nine == 'N') s.cutNine = nine;
+  const auto takes = [](int digit, char c) { return CutLettersOf(digit).find(c) != std::string_view::npos; };
+  if (takes(kCutZero, zero)) s.cutZero = zero;
+  if (takes(kCutOne, one)) s.cutOne = one;
+  if (takes(kCutNine, nine)) s.cutNine = nine;
   const std::optional<int> speed = DecodeNumber(Columns(line, 4, 2));
   s.speedIndex = static_cast<std::uint8_t>(InRange(speed, 1, 25) ? *speed : 14);
   const std::optional<int> ptt = DecodeNumber(Columns(line, 6, 3));

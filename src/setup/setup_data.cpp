@@ -17,7 +17,12 @@ int NextFormRow() {
 }
 void SetCalibration(int percent) { gSetup.settings.calibration = static_cast<std::uint16_t>(percent); }
 
-void SetCutLetter(int digit, char letter) {
-  ContestSettings& s = gSetup.settings;
-  (digit == 0 ? s.cutZero : digit == 1 ? s.cutOne : s.cutNine) = letter;
+namespace {
+char& CutLetterField(ContestSettings& s, int digit) {
+  return digit == kCutZero ? s.cutZero : digit == kCutOne ? s.cutOne : s.cutNine;
 }
+}  // namespace
+
+const char& CutLetterOf(int digit) { return CutLetterField(gSetup.settings, digit); }
+
+void SetCutLetter(int digit, char letter) { CutLetterField(gSetup.settings, digit) = letter; }

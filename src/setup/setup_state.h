@@ -13,7 +13,7 @@
 #include "platform/cp866.h"
 
 struct ContestSettings {
-  char cutZero = 'T';
+  char cutZero = 'T';                                   // see CutLettersOf
   char cutOne = '1';
   char cutNine = '9';
   std::uint8_t speedIndex = 14;
@@ -25,8 +25,8 @@ struct ContestSettings {
   std::string locator;                                  // up to 4
   std::string categoryText = "SOAB";                    // up to 9
   std::string powerText = "HP";                         // up to 2
-  std::int8_t category = 1;                             // 1..16
-  std::int8_t powerClass = 3;                           // 1 high, 2 low, 3 none
+  std::int8_t category = 1;                             // an EntryCategory, 1..16
+  std::int8_t powerClass = 3;                           // a PowerClass, 1..3
   std::string club;                                     // up to 62
   std::array<std::string, 3> operatorNames;             // each up to 62
   std::string email;                                    // up to 62
@@ -38,7 +38,7 @@ struct ContestSettings {
   std::uint16_t pttDelayMs = 40;                        // 0..999
   std::string sentExchange = "001";                     // up to 8
   std::uint16_t serialNumber = 1;                       // 1..9999
-  std::int8_t cwPort = 1;                               // 1..7
+  std::int8_t cwPort = 1;                               // a PortNumber, 1..7
 };
 
 // The operating mode and the emission of the run, by the numbers the
@@ -54,10 +54,42 @@ inline constexpr int kNoBand = 7;
 inline bool IsContestBand(int band) { return band >= 1 && band <= kContestBands; }
 inline int ValidBand(int band) { return band >= 1 && band <= kNoBand ? band : kNoBand; }
 
+// The entry category and the power class, by the numbers the settings file
+// keeps (category, powerClass): 1 SOAB, 2 SOLB, 3 SOHB, 4..9 SOSB on
+// 1.8, 3.5, 7, 14, 21 and 28 MHz, 10 Y-MOST, 11 Y-SOAB, 12 3-MOST, 13 2-MOST,
+// 14 VETERAN, 15 SWL, 16 CHECK LOG; power 1 high, 2 low, 3 none (only SOAB
+// is asked for it; SOLB and SOHB keep the one they have).
+enum EntryCategory : int {
+  kSoab = 1,
+  kSolb = 2,
+  kSohb = 3,
+  kSosb160m = 4,
+  kSosb80m = 5,
+  kSosb40m = 6,
+  kSosb20m = 7,
+  kSosb15m = 8,
+  kSosb10m = 9,
+  kYouthMultiOp = 10,
+  kYouthSoab = 11,
+  kThreeOpMultiOp = 12,
+  kTwoOpMultiOp = 13,
+  kVeteran = 14,
+  kSwl = 15,
+  kCheckLog = 16,
+};
+enum PowerClass : int { kHighPower = 1, kLowPower = 2, kNoPowerClass = 3 };
+
+// A digit of the serial number may be sent as a letter (cutZero, cutOne,
+// cutNine): the digit names which; the settings file keeps the letters.
+enum CutDigit : int { kCutZero = 0, kCutOne = 1, kCutNine = 9 };
+// The letters the digit may be sent as, the digit itself first.
+inline std::string_view CutLettersOf(int digit) {
+  return digit == kCutZero ? "0OT" : digit == kCutOne ? "1A" : "9N";
+}
+
 // Names of the indices of the settings record (index 0 unused). The band
 // and emission names are BandLabel and ModeLabel of log/qso_log.h.
 inline constexpr int kCategoryCount = 16;
-inline constexpr int kCheckLog = 16;
 inline constexpr std::array<std::string_view, kCategoryCount + 1> CategoryName = {
     "",         "SOAB",     "SOLB",    "SOHB",    "SOSB-1.8", "SOSB-3.5", "SOSB-7", "SOSB-14", "SOSB-21",
     "SOSB-28",  "Y-MOST",   "Y-SOAB",  "3-MOST",  "2-MOST",   "VETERAN",  "SWL",    "CHECK LOG"};
@@ -67,7 +99,10 @@ inline constexpr std::array<std::string_view, 4> OperatingModeName = {"", " OPER
                                                                       " TRAINING"};
 inline constexpr std::array<std::string_view, 8> PortName = {"",      " COM1", " COM2", " COM3",
                                                              " COM4", " LPT1", " LPT2", " NONE"};
-inline constexpr int kPortNone = 7;
+// The keying port by the number the settings file keeps (cwPort): 1..4
+// COM1..COM4, 5 and 6 LPT1 and LPT2 (whose lines are the printer port's),
+// 7 none.
+enum PortNumber : int { kPortCom1 = 1, kPortLpt1 = 5, kPortLpt2 = 6, kPortNone = 7 };
 // The ports the port step offers: COM1..NONE.
 inline constexpr int kPortCount = 7;
 
@@ -147,8 +182,8 @@ void SetBand(int band);
 // editors take them.
 void SetSpeedStep(int step);
 void SetPttDelay(int ms);
-// The letter sent for the digit 0, 1 or 9 in a serial number (cutZero,
-// cutOne, cutNine).
+// The letter sent for a CutDigit in a serial number, and what it is set to.
+const char& CutLetterOf(int digit);
 void SetCutLetter(int digit, char letter);
 // The delay calibration in percent (1..250), as the speed check measured it.
 void SetCalibration(int percent);

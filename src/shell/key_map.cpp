@@ -125,7 +125,9 @@ void SpeedFaster(std::uint8_t) { StepSpeed(kSpeedFaster); }
 void DoEditSpeed(std::uint8_t) { EditSpeed(); }
 void DoEditPttDelay(std::uint8_t) { EditPttDelay(); }
 void DoEditAutoCqPause(std::uint8_t) { EditAutoCqPause(); }
-void DoEditCutLetter(std::uint8_t code) { EditCutLetter(code == key::kAlt0 ? 0 : code == key::kAlt1 ? 1 : 9); }
+void DoEditCutLetter(std::uint8_t code) {
+  EditCutLetter(code == key::kAlt0 ? kCutZero : code == key::kAlt1 ? kCutOne : kCutNine);
+}
 void DoEditDate(std::uint8_t) { EditDate(); }
 
 void SimSlower(std::uint8_t) { StepSimSpeed(kSpeedSlower); }
