@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "keyer/morse_engine.h"
@@ -176,6 +178,42 @@ int Wrapped(int value, int first, int last) {
   return value;
 }
 
+// A list of the form to choose from: entries 1..names.size()-1, entry i on
+// row 8 + i from column x1 to x2, the chosen one highlighted. Up and Down
+// step round the list (over two entries they toggle), Home and PgUp take the
+// first, End and PgDn the last; Enter keeps the choice, Ctrl+Enter takes the
+// previous setup. True when Shift+Tab goes back a step.
+bool ChooseFromList(std::int8_t& chosen, std::span<const std::string_view> names, int x1, int x2) {
+  const int last = static_cast<int>(names.size()) - 1;
+  const auto draw = [&](int i, bool current) {
+    DrawListEntry(x1, 8 + i, x2, " " + std::string(names[static_cast<std::size_t>(i)]), current);
+  };
+  for (int i = 1; i <= last; ++i)
+    if (i != chosen) draw(i, false);
+  draw(chosen, true);
+  for (;;) {
+    const Key k = ReadSetupKey();
+    const int old = chosen;
+    int now = old;
+    if (k.IsExt(key::kUp)) now = Wrapped(old - 1, 1, last);
+    else if (k.IsExt(key::kDown)) now = Wrapped(old + 1, 1, last);
+    else if (k.IsExtAnyOf({key::kHome, key::kPgUp})) now = 1;
+    else if (k.IsExtAnyOf({key::kEnd, key::kPgDn})) now = last;
+    else if (k.Is(key::kEnter)) return false;
+    else if (k.Is(key::kCtrlEnter)) {
+      TakePreviousSetup();
+      return false;
+    } else if (k.IsExt(key::kShiftTab)) {
+      return true;
+    }
+    if (now != old) {
+      chosen = static_cast<std::int8_t>(now);
+      draw(old, false);
+      draw(now, true);
+    }
+  }
+}
+
 // --- Step 0: contest title ------------------------------------------------------
 
 void AskTitle() {
@@ -289,10 +327,6 @@ void AskCall(const std::optional<std::string>& typedTitle) {
 
 // --- Step 3: entry category -------------------------------------------------------
 
-std::string CategoryEntry(int category) {
-  return " " + std::string(CategoryName[static_cast<std::size_t>(category)]);
-}
-
 void AskCategory() {
   ContestSettings& s = Settings();
   if (s.category < 1 || s.category > kCategoryCount) s.category = 1;
@@ -306,31 +340,7 @@ void AskCategory() {
       Screen().Write(kHint);
     }
     OpenWindow(17, 9, 27, 25, Shell().BarColour, Shell().TextColour);
-    for (int i = 1; i <= kCategoryCount; ++i)
-      if (i != s.category) DrawListEntry(17, i + 8, 27, CategoryEntry(i), false);
-    DrawListEntry(17, s.category + 8, 27, CategoryEntry(s.category), true);
-    for (;;) {
-      const Key k = ReadSetupKey();
-      const int old = s.category;
-      int now = old;
-      if (k.IsExt(key::kUp)) now = Wrapped(old - 1, 1, kCategoryCount);
-      else if (k.IsExt(key::kDown)) now = Wrapped(old + 1, 1, kCategoryCount);
-      else if (k.IsExtAnyOf({key::kHome, key::kPgUp})) now = 1;
-      else if (k.IsExtAnyOf({key::kEnd, key::kPgDn})) now = kCategoryCount;
-      else if (k.Is(key::kEnter)) break;
-      else if (k.Is(key::kCtrlEnter)) {
-        TakePreviousSetup();
-        break;
-      } else if (k.IsExt(key::kShiftTab)) {
-        back = true;
-        break;
-      }
-      if (now != old) {
-        s.category = static_cast<std::int8_t>(now);
-        DrawListEntry(17, old + 8, 27, CategoryEntry(old), false);
-        DrawListEntry(17, now + 8, 27, CategoryEntry(now), true);
-      }
-    }
+    back = ChooseFromList(s.category, CategoryName, 17, 27);
   }
   Assign(s.categoryText, CategoryName[static_cast<std::size_t>(s.category)], 9);
   if (back) {
@@ -348,43 +358,19 @@ void AskCategory() {
 void AskPower() {
   ContestSettings& s = Settings();
   bool back = false;
-  if (s.powerClass < 1 || s.powerClass > 3) s.powerClass = 3;
-  if (Honoured() || s.category != 1) {
-    if (s.category > 3) s.powerClass = 3;
+  if (s.powerClass < kHighPower || s.powerClass > kNoPowerClass) s.powerClass = kNoPowerClass;
+  if (Honoured() || s.category != kSoab) {
+    if (s.category > kSohb) s.powerClass = kNoPowerClass;
   } else {
-    if (s.powerClass == 3) s.powerClass = 1;
+    if (s.powerClass == kNoPowerClass) s.powerClass = kHighPower;
     FormWindow(32, 9, 62, 10);
     Screen().WriteLn("Power :");
     Screen().Write(kUpDown);
     OpenWindow(40, 9, 51, 11, Shell().BarColour, Shell().TextColour);
-    const auto draw = [&](int power, bool current) {
-      DrawListEntry(40, 8 + power, 51, " " + std::string(PowerName[static_cast<std::size_t>(power)]), current);
-    };
-    draw(3 - s.powerClass, false);
-    draw(s.powerClass, true);
-    for (;;) {
-      const Key k = ReadSetupKey();
-      const int old = s.powerClass;
-      int now = old;
-      if (k.IsExtAnyOf({key::kUp, key::kDown})) now = 3 - old;
-      else if (k.IsExtAnyOf({key::kHome, key::kPgUp})) now = 1;
-      else if (k.IsExtAnyOf({key::kEnd, key::kPgDn})) now = 2;
-      else if (k.Is(key::kEnter)) break;
-      else if (k.Is(key::kCtrlEnter)) {
-        TakePreviousSetup();
-        break;
-      } else if (k.IsExt(key::kShiftTab)) {
-        back = true;
-        break;
-      }
-      if (now != old) {
-        s.powerClass = static_cast<std::int8_t>(now);
-        draw(old, false);
-        draw(now, true);
-      }
-    }
+    // HIGH POWER or LOW POWER: a run without a class is offered the high.
+    back = ChooseFromList(s.powerClass, PowerName, 40, 51);
   }
-  s.powerText = s.powerClass == 1 ? "HP" : s.powerClass == 2 ? "LP" : "";
+  s.powerText = s.powerClass == kHighPower ? "HP" : s.powerClass == kLowPower ? "LP" : "";
   FormWindow(17, 9, 51, 10);
   Screen().Write(" " + s.categoryText + " " + s.powerText);
   State().step = static_cast<std::int8_t>(back ? 3 : 5);
