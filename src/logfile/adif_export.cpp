@@ -238,7 +238,7 @@ std::string AdifText(const LogForAdif& log, const AdifStamp& stamp) {
     Field(out, "QSO_DATE", date);
     Field(out, "TIME_ON", c.time);
     Field(out, "BAND", AdifBand(c.frequency));
-    Field(out, "MODE", c.mode == 1 ? "CW" : "SSB");
+    Field(out, "MODE", c.mode == kCw ? "CW" : "SSB");
     Field(out, "FREQ", AdifFrequency(c.frequency));
     Field(out, "STX_STRING", c.sent);
     Field(out, "SRX_STRING", c.rcvd);

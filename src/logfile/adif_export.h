@@ -13,7 +13,7 @@
 // One contact as its QSO line in the log carries it.
 struct LoggedContact {
   std::string frequency;  // the frequency column as written: a band's text or kHz
-  int mode = 1;           // 1 CW, 2 PH
+  int mode = 1;           // an Emission: 1 CW, 2 PH
   std::string date;       // YYYY-MM-DD
   std::string time;       // HHMM
   std::string ownCall, call;

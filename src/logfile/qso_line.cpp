@@ -81,7 +81,7 @@ std::string QsoLineText(const QsoLineValues& q) {
   line += "QSO: ";
   line += ColumnText(q, band);
   line += ' ';
-  line += q.mode == 1 ? "CW" : "PH";
+  line += q.mode == kCw ? "CW" : "PH";
   line += ' ';
   line += q.date;
   line += ' ';
@@ -110,7 +110,7 @@ std::string QsoRecordText(const QsoLineValues& q) {
   r.reserve(kQsoRecordLength);
   r += PadRight(Cut(q.date, 10), 10);
   r += BandLabel[static_cast<std::size_t>(band)];
-  r += q.mode == 1 ? "CW" : "PH";
+  r += q.mode == kCw ? "CW" : "PH";
   r += PadRight(Cut(q.hour, 2), 2);
   r += PadRight(Cut(q.minute, 2), 2);
   r += PadRight(Cut(q.call, kCallLength), kCallLength);
@@ -191,7 +191,7 @@ QsoLineFields SplitQsoLine(std::string_view text) {
   f.frequency = ReadFrequencyColumn(line);
 
   SkipToken(line);
-  f.mode = !line.empty() && line[0] == 'C' ? 1 : 2;
+  f.mode = !line.empty() && line[0] == 'C' ? kCw : kPhone;
   SkipToken(line);
   f.date = Cut(line, 10);
   SkipToken(line);

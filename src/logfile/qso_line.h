@@ -15,7 +15,7 @@ enum class RegisterForm { kLive, kReadBack, kRewrite };
 // The values of one contact as the registration has prepared them.
 struct QsoLineValues {
   int band = 7;          // 1..7
-  int mode = 1;          // 1 CW, 2 PH
+  int mode = 1;          // an Emission: 1 CW, 2 PH
   std::string date;      // YYYY-MM-DD
   std::string hour = "00", minute = "00";
   std::string call;      // padded to 10
@@ -67,7 +67,7 @@ void SkipToken(std::string& line);
 // touching any state.
 struct QsoLineFields {
   std::string frequency;         // right-aligned in 5; a fraction kept up to 7
-  int mode = 2;                  // 1 CW (the column begins with "C"), 2 PH
+  int mode = 2;                  // an Emission: 1 CW (the column begins with "C"), 2 PH
   std::string date;              // the next 10 characters
   std::string time;              // HHMM, empty when it cannot be read
   std::string ownCall;

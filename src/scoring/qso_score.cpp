@@ -33,7 +33,7 @@ bool MarkWorkedStation(std::string_view call, int band, std::string_view locator
   bool isNew = true;
   if (i > 0) {
     // Band 7 has no mark of its own (column 21 is the origin mark).
-    isNew = band == 7 || StationAt(i)[StationMarkColumn(band) - 1] == ' ';
+    isNew = band == kNoBand || StationAt(i)[StationMarkColumn(band) - 1] == ' ';
   } else {
     const std::string padded = PadRight(Cut(call, kStationCallLength), kStationCallLength);
     // A full list (or heap) leaves the station unrecorded: a repeat with it
