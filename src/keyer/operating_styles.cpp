@@ -99,6 +99,14 @@ bool InsSends() {
 
 void LogContact() { AskToLogContact(); }
 
+// Ins, or Enter in VOLA with the call typed in a CQ: the other call and the
+// exchange to a caller that is no duplicate.
+void SendCallAndReport() {
+  SendSlot(kSlotCallAndReport);
+  NextExchangeStep();
+  ReportSent();
+}
+
 int AfterText(const std::string& text) { return static_cast<int>(text.size()) + 1; }
 
 // Enter with only the call typed: on to the exchange once the call has two
@@ -196,9 +204,7 @@ void InsAction() {
       SendDupeAnswer();
       LoggedForNextCaller();
     } else {
-      SendSlot(kSlotCallAndReport);
-      NextExchangeStep();
-      ReportSent();
+      SendCallAndReport();
     }
   }
   if (Qso().CallField.size() > 2) {
@@ -247,9 +253,7 @@ void EnterKey() {
           SendDupeAnswer();
           NothingAwaited();
         } else {
-          SendSlot(kSlotCallAndReport);
-          NextExchangeStep();
-          ReportSent();
+          SendCallAndReport();
         }
       }
       MoveFromField(field);

@@ -4,13 +4,8 @@
 
 namespace {
 
-struct Letter {
-  char c;
-  std::string_view elements;
-};
-
 // Letters first, so that a merge prefers them to digits.
-constexpr auto kLetters = std::to_array<Letter>({
+constexpr auto kLetters = std::to_array<MorseCharacter>({
     {'A', "13"},    {'B', "3111"},  {'C', "3131"},  {'D', "311"},    {'E', "1"},     {'F', "1131"},
     {'G', "331"},   {'H', "1111"},  {'I', "11"},    {'J', "1333"},   {'K', "313"},   {'L', "1311"},
     {'M', "33"},    {'N', "31"},    {'O', "333"},   {'P', "1331"},   {'Q', "3313"},  {'R', "131"},
@@ -22,8 +17,10 @@ constexpr auto kLetters = std::to_array<Letter>({
 
 }  // namespace
 
+std::span<const MorseCharacter> MorseCharacters() { return kLetters; }
+
 char MorseLetter(std::string_view elements) {
-  for (const Letter& l : kLetters)
+  for (const MorseCharacter& l : kLetters)
     if (l.elements == elements) return l.c;
   return 0;
 }

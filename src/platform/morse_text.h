@@ -6,8 +6,18 @@
 // without a gap, where the keyer can join them.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+
+// International Morse Code for the capitals, the digits, "/" and "?",
+// letters first; the program's Morse table takes its Latin characters from
+// it, and MorseLetter reads it back.
+struct MorseCharacter {
+  char c;
+  std::string_view elements;
+};
+std::span<const MorseCharacter> MorseCharacters();
 
 // The capital, digit, "/" or "?" with these elements, or 0.
 char MorseLetter(std::string_view elements);
