@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr MonoNs kNsPerSecond = 1'000'000'000;
 constexpr MonoNs kNsPerUs = 1'000;
 
 // The spin before a strict deadline covers the lateness of a wake-up, so
@@ -46,17 +45,9 @@ tm UtcNow(long* nanos) {
 }
 
 void SleepTo(MonoNs deadline) {
-  const timespec ts{static_cast<time_t>(deadline / kNsPerSecond), static_cast<long>(deadline % kNsPerSecond)};
+  const timespec ts = TimespecOf(deadline);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
-}
-
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
 }
 
 bool IsRealtime(int policy) {
@@ -83,11 +74,7 @@ bool EnterRealtime() {
 
 void UseFineTimerSlack() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
-MonoNs RealClock::Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<MonoNs>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
-}
+MonoNs RealClock::Now() { return MonotonicNow(); }
 
 CalendarDate RealClock::Today() {
   const tm t = UtcNow(nullptr);
@@ -114,7 +101,7 @@ void RealClock::SleepUntil(MonoNs deadline) {
     now = Now();
   }
   if (deadline - spin > now) SleepTo(deadline - spin);
-  while (Now() < deadline) Pause();
+  while (Now() < deadline) SpinPause();
   lastDeadline_ = deadline;
 }
 

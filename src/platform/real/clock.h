@@ -7,9 +7,35 @@
 // the longer the sleep. What the system refuses is done without, quietly.
 #pragma once
 
+#include <time.h>
+
 #include <functional>
 
 #include "platform/platform.h"
+
+inline constexpr MonoNs kNsPerSecond = 1'000'000'000;
+
+// A monotonic time as the kernel's absolute waits take it.
+inline timespec TimespecOf(MonoNs t) {
+  return timespec{static_cast<time_t>(t / kNsPerSecond), static_cast<long>(t % kNsPerSecond)};
+}
+
+// The monotonic time itself, for the clock and for the threads that keep
+// time without one (the keying backup).
+inline MonoNs MonotonicNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<MonoNs>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
+}
+
+// One turn of a spin to a deadline: the processor's hint that it waits.
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 class RealClock : public Clock {
  public:

@@ -10,9 +10,10 @@
 
 #include <climits>
 
+#include "platform/real/clock.h"
+
 namespace {
 
-constexpr MonoNs kNsPerSecond = 1'000'000'000;
 // The thread only sleeps and writes a line: a small stack, touched little.
 constexpr std::size_t kStackBytes = 512 * 1024;
 
@@ -26,7 +27,7 @@ void FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t value, MonoNs dea
     return;
   }
   // The bitset wait takes an absolute time on the monotonic clock.
-  const timespec at{static_cast<time_t>(deadline / kNsPerSecond), static_cast<long>(deadline % kNsPerSecond)};
+  const timespec at = TimespecOf(deadline);
   syscall(SYS_futex, Address(word), FUTEX_WAIT_BITSET_PRIVATE, value, &at, nullptr, FUTEX_BITSET_MATCH_ANY);
 }
 
@@ -34,21 +35,7 @@ void FutexWake(std::atomic<std::uint32_t>& word, int count) {
   syscall(SYS_futex, Address(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
 }
 
-MonoNs Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<MonoNs>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
-}
-
 pid_t ThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
-
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
 
 }  // namespace
 
@@ -100,7 +87,7 @@ void EdgeBackup::Loop() {
     }
     const MonoNs deadline = deadline_.load(std::memory_order_relaxed);
     const MonoNs due = deadline + margin_;
-    const MonoNs now = Now();
+    const MonoNs now = MonotonicNow();
     if (now < WakeFor(deadline)) {
       waitsUntil_.store(WakeFor(deadline));
       FutexWait(word_, w, WakeFor(deadline));
@@ -111,7 +98,7 @@ void EdgeBackup::Loop() {
       // ends the spin; an edge armed meanwhile is found without a wake, as
       // waitsUntil_ gives a time already past.
       waitsUntil_.store(WakeFor(deadline));
-      while (word_.load(std::memory_order_acquire) == w && Now() < due) Pause();
+      while (word_.load(std::memory_order_acquire) == w && MonotonicNow() < due) SpinPause();
       continue;
     }
     // Still armed past the deadline: the keying thread has not come.
