@@ -17,7 +17,8 @@
 #   5. the quit shows the run's summary until a key and adds its line to the
 #      mistakes list, which holds no mistake.
 # Usage: training_pileup.sh path/to/tamrod  (cw_wav_decode is looked for beside it;
-# TAMROD_KEEP_WAV=file keeps a copy of the recording)
+# TAMROD_KEEP_WAV=file keeps a copy of the recording, and on a failure
+# file.part.wav the answer read last)
 set -u
 
 e2e_name=pileup
@@ -26,7 +27,7 @@ e2e_name=pileup
 on_fail() {
   [ -s "$work/heard.log" ] && cat "$work/heard.log"
   [ -s "$list" ] && cat -A "$list"
-  [ -n "${TAMROD_KEEP_WAV:-}" ] && cp "$wav" "$TAMROD_KEEP_WAV"
+  [ -n "${TAMROD_KEEP_WAV:-}" ] && cp "$wav" "$TAMROD_KEEP_WAV" && cp "$work/part.wav" "$TAMROD_KEEP_WAV.part.wav"
 }
 list="$work/RA3ABC.ubn"
 log_file="$work/RA3ABC.CBR"
@@ -36,21 +37,42 @@ printf 'F1:  CQ TEST $\r\nF2:  5NN #\r\nF3:  TU\r\nF4:  DE $\r\nF5:  @\r\n' >"$w
 printf '# three callers at most, no noise\r\nCALLERS=3\r\n' >"$work/Trainer.ini"
 
 # The stations of the answer recorded since byte $1: the arrays pitches and
-# texts, one entry per station, read at its pitch.
+# texts, one entry per station, read at its pitch. A weak station beside one
+# at least 8 dB stronger within 75 Hz cannot be told from the clicks of the
+# other's keying in the receiver's narrow filter (nor always by ear): it is
+# heard but not read, counted in unread, and takes no part in what follows.
+# Every other station must read without a faulty character.
 pitches=()
 texts=()
+unread=0
 read_answer() {
   wav_part "$1"
   pitches=()
   texts=()
-  local hz text errors
-  for hz in $(decoded tones --tones | tr , ' '); do
-    text=$(decoded text --band "$hz")
-    errors=$(decoded errors --band "$hz")
-    echo "heard \"$text\" at $hz Hz ($errors errors)" >>"$work/heard.log"
-    [ "$errors" = 0 ] || fail "faulty characters in \"$text\" at $hz Hz"
+  unread=0
+  local hz i j out
+  local -a tone peak text errors
+  tone=($(decoded tones --tones | tr , ' '))
+  for i in "${!tone[@]}"; do
+    out=$("$decoder" --band "${tone[i]}" "$work/part.wav")
+    peak[i]=$(sed -n 's/^peak=//p' <<<"$out")
+    text[i]=$(sed -n 's/^text=//p' <<<"$out")
+    errors[i]=$(sed -n 's/^errors=//p' <<<"$out")
+  done
+  for i in "${!tone[@]}"; do
+    hz=${tone[i]}
+    for j in "${!tone[@]}"; do
+      if [ "$j" != "$i" ] && near "${tone[j]}" "$hz" 75 &&
+        awk -v a="${peak[j]}" -v b="${peak[i]}" 'BEGIN { exit !(a >= 2.5 * b) }'; then
+        echo "unread \"${text[i]}\" at $hz Hz (peak ${peak[i]}) beside ${tone[j]} Hz (peak ${peak[j]})" >>"$work/heard.log"
+        unread=$((unread + 1))
+        continue 2
+      fi
+    done
+    echo "heard \"${text[i]}\" at $hz Hz (${errors[i]} errors, peak ${peak[i]})" >>"$work/heard.log"
+    [ "${errors[i]}" = 0 ] || fail "faulty characters in \"${text[i]}\" at $hz Hz"
     pitches+=("$hz")
-    texts+=("$text")
+    texts+=("${text[i]}")
   done
   echo "--" >>"$work/heard.log"
 }
@@ -82,7 +104,7 @@ exchange_from() {
   local hz=$1 i
   for i in 1 2 3 4 5; do
     answer_to IC || continue
-    [ ${#pitches[@]} -eq 1 ] || fail "${#pitches[@]} stations answered the call instead of one"
+    [ $((${#pitches[@]} + unread)) -eq 1 ] || fail "$((${#pitches[@]} + unread)) stations answered the call instead of one"
     near "${pitches[0]}" "$hz" 8 || fail "the answer came at ${pitches[0]} Hz, not at the station's $hz Hz"
     case "${texts[0]}" in "?" | "NR ?") continue ;; esac
     answer=${texts[0]}
@@ -113,9 +135,9 @@ keys C-s                            # the sidetone off: only the stations are he
 # two, and callers give up), so a run of ten CQs at two callers is no rarity.
 for try in $(seq 1 24); do
   answer_to F1 || continue
-  [ ${#pitches[@]} -eq 3 ] && break
+  [ ${#pitches[@]} -eq 3 ] && [ $unread -eq 0 ] && break
 done
-[ ${#pitches[@]} -eq 3 ] || fail "never three callers at once"
+[ ${#pitches[@]} -eq 3 ] && [ $unread -eq 0 ] || fail "never three callers at once"
 calls=()
 for i in 0 1 2; do
   call=${texts[i]#DE }

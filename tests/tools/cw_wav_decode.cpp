@@ -7,7 +7,7 @@
 //   --wpm N    receive at N words per minute (PARIS) instead of the speed
 //              measured from the element lengths.
 //   --band HZ  listen to one station of several: the recording is first
-//              put through a narrow filter (about 40 Hz wide) around HZ.
+//              put through a narrow filter (about 45 Hz wide) around HZ.
 //   --before MS  only the key-downs that begin before MS milliseconds into
 //              the file (what came before another station's answer).
 //   --tones    also list the pitches of the tones heard (tones=HZ,HZ,...),
@@ -211,12 +211,14 @@ double DotLength(const std::vector<Mark>& marks) {
 }
 
 // A filter of the receiver around hz: the recording moved down to 0 Hz,
-// smoothed by three running means of 13.6 ms (a bell of about 40 Hz
-// width at -6 dB, 40 dB down 60 Hz away), and moved back up. The means are
-// centred, so the keying keeps its moments.
+// smoothed by three running means of 17 ms, and moved back up. Each mean
+// has its first null 59 Hz away, just inside the 60 Hz the trainer keeps
+// between callers, so a neighbour there is no more than the clicks of its
+// keying, and the bell is still wide enough for dots of 40 WpM. The means
+// are centred, so the keying keeps its moments.
 std::vector<std::int16_t> BandPass(const std::vector<std::int16_t>& s, int rate, double hz) {
   const std::size_t n = s.size();
-  const std::size_t len = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(0.0136 * rate)));
+  const std::size_t len = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(0.017 * rate)));
   const double w = 2 * M_PI * hz / rate;
   std::vector<double> re(n), im(n);
   for (std::size_t i = 0; i < n; ++i) {
