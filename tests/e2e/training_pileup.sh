@@ -27,7 +27,8 @@ e2e_name=pileup
 on_fail() {
   [ -s "$work/heard.log" ] && cat "$work/heard.log"
   [ -s "$list" ] && cat -A "$list"
-  [ -n "${TAMROD_KEEP_WAV:-}" ] && cp "$wav" "$TAMROD_KEEP_WAV" && cp "$work/part.wav" "$TAMROD_KEEP_WAV.part.wav"
+  [ -n "${TAMROD_KEEP_WAV:-}" ] && cp "$wav" "$TAMROD_KEEP_WAV"
+  [ -n "${TAMROD_KEEP_WAV:-}" ] && [ -f "$work/part.wav" ] && cp "$work/part.wav" "$TAMROD_KEEP_WAV.part.wav"
 }
 list="$work/RA3ABC.ubn"
 log_file="$work/RA3ABC.CBR"
