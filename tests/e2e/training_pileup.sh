@@ -199,10 +199,14 @@ texts=()
 wav_settled_after "$before" && read_answer "$before"
 
 # --- 4. the answer's first sample after the PTT lead ------------------------------------
-# A station of the answer well away from the sidetone's 544 Hz.
+# A station of the answer well away from the sidetone's 544 Hz, and not one
+# worked already that calls again: Ins answers a dupe with the dupe message,
+# which no station answers.
+logged() { grep -a "^QSO:" "$log_file" | grep -qF " $1 "; }
+usable() { ! near "${pitches[$1]}" 544 100 && ! logged "${texts[$1]#DE }"; }
 target=""
 for i in "${!texts[@]}"; do
-  if ! near "${pitches[i]}" 544 100; then target=${texts[i]#DE }; hz=${pitches[i]}; break; fi
+  if usable "$i"; then target=${texts[i]#DE }; hz=${pitches[i]}; break; fi
 done
 # Half the stations' range lies within 100 Hz of the sidetone and two CQs in
 # three draw no new caller, so this may take a few CQs (as many as the
@@ -212,11 +216,11 @@ if [ -z "$target" ]; then
     [ $SECONDS -lt 220 ] || break
     answer_to F1 || continue
     for i in "${!texts[@]}"; do
-      if ! near "${pitches[i]}" 544 100; then target=${texts[i]#DE }; hz=${pitches[i]}; break 2; fi
+      if usable "$i"; then target=${texts[i]#DE }; hz=${pitches[i]}; break 2; fi
     done
   done
 fi
-[ -n "$target" ] || fail "no caller away from the sidetone's pitch"
+[ -n "$target" ] || fail "no caller away from the sidetone's pitch that is not worked yet"
 keys C-s                            # the sidetone on
 type_text "$target"
 before=$(wav_size)
