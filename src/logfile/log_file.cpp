@@ -18,6 +18,7 @@
 #include "platform/text_util.h"
 #include "scoring/qso_score.h"
 #include "setup/settings_file.h"
+#include "setup/setup_state.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ QsoLineValues RecordValues(const std::string& record) {
   q.date = std::string(RecordColumn(r, kDate));
   q.band = RecordBand(r);
   q.frequency = RecordFrequencyText(r);
-  q.mode = r[kMode.first - 1] == 'C' ? 1 : 2;
+  q.mode = r[kMode.first - 1] == 'C' ? kCw : kPhone;
   q.hour = std::string(RecordColumn(r, kHour));
   q.minute = std::string(RecordColumn(r, kMinute));
   q.call = std::string(RecordColumn(r, kCall));
