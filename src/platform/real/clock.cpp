@@ -44,12 +44,6 @@ tm UtcNow(long* nanos) {
   return t;
 }
 
-void SleepTo(MonoNs deadline) {
-  const timespec ts = TimespecOf(deadline);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
-
 bool IsRealtime(int policy) {
   policy &= ~SCHED_RESET_ON_FORK;
   return policy == SCHED_FIFO || policy == SCHED_RR;
@@ -91,7 +85,7 @@ TimeOfDay RealClock::Time() {
 void RealClock::SleepUntil(MonoNs deadline) {
   if (!strict_) {
     if (beforeSleep) beforeSleep();
-    if (deadline > Now()) SleepTo(deadline);
+    if (deadline > Now()) SleepToMonotonic(deadline);
     return;
   }
   const MonoNs spin = SpinLead(deadline);
@@ -100,7 +94,7 @@ void RealClock::SleepUntil(MonoNs deadline) {
     beforeSleep();
     now = Now();
   }
-  if (deadline - spin > now) SleepTo(deadline - spin);
+  if (deadline - spin > now) SleepToMonotonic(deadline - spin);
   while (Now() < deadline) SpinPause();
   lastDeadline_ = deadline;
 }

@@ -9,6 +9,8 @@
 
 #include <time.h>
 
+#include <cerrno>
+
 #include <functional>
 
 #include "platform/platform.h"
@@ -18,6 +20,13 @@ inline constexpr MonoNs kNsPerSecond = 1'000'000'000;
 // A monotonic time as the kernel's absolute waits take it.
 inline timespec TimespecOf(MonoNs t) {
   return timespec{static_cast<time_t>(t / kNsPerSecond), static_cast<long>(t % kNsPerSecond)};
+}
+
+// Sleeps to the monotonic time, however often a signal wakes it.
+inline void SleepToMonotonic(MonoNs deadline) {
+  const timespec ts = TimespecOf(deadline);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
 }
 
 // The monotonic time itself, for the clock and for the threads that keep

@@ -9,10 +9,11 @@
 #include <limits>
 #include <string>
 
+#include "platform/real/clock.h"
+
 namespace {
 
 constexpr MonoNs kForever = std::numeric_limits<MonoNs>::max();
-constexpr MonoNs kNsPerSecond = 1'000'000'000;
 // A wait for ever is still cut into days, so a far deadline is met.
 constexpr MonoNs kLongestWait = 86'400 * kNsPerSecond;
 
@@ -24,8 +25,7 @@ bool RealKeyboard::Pump(MonoNs timeoutNs, bool forever) {
   timespec* timeout = nullptr;
   if (!forever) {
     timeoutNs = std::clamp<MonoNs>(timeoutNs, 0, kLongestWait);
-    ts.tv_sec = static_cast<time_t>(timeoutNs / kNsPerSecond);
-    ts.tv_nsec = static_cast<long>(timeoutNs % kNsPerSecond);
+    ts = TimespecOf(timeoutNs);
     timeout = &ts;
   }
   const int ready = ppoll(fds, 2, timeout, nullptr);

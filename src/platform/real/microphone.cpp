@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/real/clock.h"
+
 #ifdef TAMROD_HAVE_ALSA
 #include <alsa/asoundlib.h>
 #endif
@@ -11,12 +13,6 @@
 namespace {
 
 #ifdef TAMROD_HAVE_ALSA
-std::int64_t NowNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 #endif
 
@@ -50,7 +46,7 @@ bool RealMicrophone::Open(const std::string& device, int rate, std::string* why)
   pcm_ = pcm;
   rate_ = rate;
   read_ = 0;
-  startNs_ = NowNs();
+  startNs_ = MonotonicNow();
   return true;
 #endif
 }
@@ -81,11 +77,7 @@ long RealMicrophone::Read(std::int16_t* out, long frames, std::string* why) {
     read_ += n;
     // Not before the samples could have been heard.
     const std::int64_t due = startNs_ + static_cast<std::int64_t>(read_) * 1'000'000'000 / rate_;
-    if (due > NowNs()) {
-      const timespec ts{static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
-      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-      }
-    }
+    if (due > MonotonicNow()) SleepToMonotonic(due);
     return n;
   }
 #endif

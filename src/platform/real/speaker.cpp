@@ -13,6 +13,7 @@
 
 #include "platform/real/band_noise.h"
 #include "platform/real/clip_player.h"
+#include "platform/real/clock.h"
 #include "platform/real/keyed_voice.h"
 #include "platform/real/sound_mixer.h"
 #include "platform/real/tone_generator.h"
@@ -23,26 +24,12 @@
 
 namespace {
 
-MonoNs MonoNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<MonoNs>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 void SleepMs(int ms) {
   const timespec ts{0, ms * 1'000'000L};
   nanosleep(&ts, nullptr);
 }
 
-constexpr MonoNs kNsPerSecond = 1'000'000'000;
-
 #ifdef TAMROD_HAVE_ALSA
-
-void SleepUntil(MonoNs deadline) {
-  const timespec ts{static_cast<time_t>(deadline / kNsPerSecond), static_cast<long>(deadline % kNsPerSecond)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
 
 // ALSA reports its troubles on stderr, which is the program's screen.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -186,10 +173,10 @@ void RealSpeaker::PostTone(int hz) {
 }
 
 MonoNs RealSpeaker::Play(std::vector<SoundClip> clips) {
-  if (!alive_) return MonoNow();
+  if (!alive_) return MonotonicNow();
   // Built here, so the tone thread only mixes.
   auto player = std::make_shared<ClipPlayer>(rate_, std::move(clips), kClipFadeMs);
-  if (player->Finished()) return MonoNow();
+  if (player->Finished()) return MonotonicNow();
   const MonoNs frames = player->Frames();
   const MonoNs asked = Post(
       [player](SoundMixer& mixer) {
@@ -201,7 +188,7 @@ MonoNs RealSpeaker::Play(std::vector<SoundClip> clips) {
         return true;
       },
       Onset::kPlayback);
-  if (asked == 0) return MonoNow();
+  if (asked == 0) return MonotonicNow();
   // A thread woken late places the start a little later: one wake-up more.
   return asked + latency_.load() + (frames + rate_ / 500) * kNsPerSecond / rate_;
 }
@@ -211,7 +198,7 @@ MonoNs RealSpeaker::StopPlaying() {
     if (auto player = mixer.FindAs<ClipPlayer>(kPlaybackSource)) player->FadeOut();
     return false;
   });
-  if (asked == 0) return MonoNow();
+  if (asked == 0) return MonotonicNow();
   return asked + latency_.load() + static_cast<MonoNs>(kClipFadeMs * kNsPerMs) + kNsPerMs;
 }
 
@@ -252,11 +239,11 @@ void RealSpeaker::SetNoise(int level, int centreHz) {
   });
 }
 
-MonoNs RealSpeaker::Post(Change change, Onset onset) { return PostAt(std::move(change), MonoNow(), onset); }
+MonoNs RealSpeaker::Post(Change change, Onset onset) { return PostAt(std::move(change), MonotonicNow(), onset); }
 
 MonoNs RealSpeaker::PostAt(Change change, MonoNs at, Onset onset) {
   if (!alive_) return 0;
-  Command command{std::min(at, MonoNow()), std::move(change), onset};
+  Command command{std::min(at, MonotonicNow()), std::move(change), onset};
   const std::size_t head = head_.load(std::memory_order_relaxed);
   const std::size_t next = (head + 1) % kQueueSize;
   // A full queue is emptied by the thread within a few milliseconds; a
@@ -320,10 +307,10 @@ void RealSpeaker::Run() {
       firstWrite = true;
       paced = true;
       written = silentFrames = downstream = 0;
-      start = deadline = MonoNow();
+      start = deadline = MonotonicNow();
     }
 
-    const MonoNs now = MonoNow();
+    const MonoNs now = MonotonicNow();
     for (std::size_t t = tail_.load(std::memory_order_acquire); t != head_.load(std::memory_order_acquire);
          t = (t + 1) % kQueueSize) {
       pending.push_back(std::move(queue_[t]));
@@ -402,7 +389,7 @@ void RealSpeaker::Run() {
       written += n;
       for (std::size_t k = 0; k < onsetAsked.size(); ++k) {
         if (onsetAsked[k] < 0) continue;
-        toWrite_[k] = MonoNow() - onsetAsked[k];
+        toWrite_[k] = MonotonicNow() - onsetAsked[k];
         toPlay_[k] = onsetPlays[k] - onsetAsked[k];
       }
       if (firstWrite) {
@@ -421,7 +408,7 @@ void RealSpeaker::Run() {
     }
     deadline += paceNs;
     if (deadline < now) deadline = now + paceNs;
-    SleepUntil(deadline);
+    SleepToMonotonic(deadline);
   }
   if (running) snd_pcm_drain(pcm);
 #endif

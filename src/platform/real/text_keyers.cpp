@@ -5,11 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-std::int64_t TextKeyerNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
+#include "platform/real/clock.h"
+
+std::int64_t TextKeyerNow() { return MonotonicNow(); }
 
 std::string TextKeyerTrouble(int error) {
   switch (error) {

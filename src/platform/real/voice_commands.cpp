@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ports_ini.h"
+#include "platform/real/clock.h"
 #include "platform/real/files.h"
 #include "platform/real/microphone.h"
 #include "platform/real/speaker.h"
@@ -114,9 +115,7 @@ int RunPlayCommand(const std::string& name) {
               static_cast<double>(clip->Length()) / 1e9, clip->rate);
   std::fflush(stdout);
   const MonoNs end = speaker.Play({std::move(*clip)});
-  const timespec ts{static_cast<time_t>(end / 1'000'000'000), static_cast<long>(end % 1'000'000'000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
+  SleepToMonotonic(end);
   speaker.Close();
   return 0;
 }
