@@ -107,15 +107,13 @@ void SendCallAndReport() {
   ReportSent();
 }
 
-int AfterText(const std::string& text) { return static_cast<int>(text.size()) + 1; }
-
 // Enter with only the call typed: on to the exchange once the call has two
 // characters; from the exchange field back to the end of the call.
 void MoveFromField(int field) {
   if (field == kCallEntryField) {
     if (Qso().CallField.size() > 1) ToExchangeField();
   } else {
-    ToCallField(AfterText(Qso().CallField));
+    ToEndOfCallField();
   }
 }
 
@@ -264,7 +262,7 @@ void EnterKey() {
         NextExchangeStep();
         StationCalled();
       }
-      ToCallField(AfterText(Qso().CallField));
+      ToEndOfCallField();
       break;
     case kEntryBoth:
     case kEntryBoth | kEntryCq:

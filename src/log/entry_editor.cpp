@@ -45,8 +45,7 @@ void DeleteAt(std::string& text, int pos) {
 }
 
 void ToCallFieldEnd() {
-  gQso.ActiveField = kCallEntryField;
-  gQso.CursorPos = AfterText(gQso.CallField);
+  ToEndOfCallField();
   ReturnToEntryField();
 }
 
@@ -274,8 +273,7 @@ void ClearEntryWhileSending() {
   OpenWindow(layout::kExchangeField, Shell().TextColour, Shell().PanelColour);
   OpenWindow(layout::kCallMark, Shell().TextColour, Shell().PanelColour);
   OpenWindow(layout::kCallField, Shell().TextColour, Shell().PanelColour);
-  gQso.ActiveField = kCallEntryField;
-  gQso.CursorPos = 1;
+  ToCallField(1);
   gQso.CallChanged = true;
   // The contact is gone, and with it the station it was worked with.
   if (TheSettings().operatingMode == kTraining) EndTrainerStation();
@@ -393,6 +391,8 @@ void ToCallField(int cursor) {
   gQso.CursorPos = cursor;
 }
 
+void ToEndOfCallField() { ToCallField(AfterText(gQso.CallField)); }
+
 void ToExchangeField() {
   gQso.ActiveField = kExchangeEntryField;
   gQso.CursorPos = AfterText(gQso.ExchangeField);
@@ -457,13 +457,11 @@ void LogWithoutSending() {
   switch (EntryContentCode()) {
     case kEntryCall:
     case kEntryCall | kEntryCq:
-      gQso.ActiveField = kExchangeEntryField;
-      gQso.CursorPos = AfterText(gQso.ExchangeField);
+      ToExchangeField();
       break;
     case kEntryExchange:
     case kEntryExchange | kEntryCq:
-      gQso.ActiveField = kCallEntryField;
-      gQso.CursorPos = AfterText(gQso.CallField);
+      ToEndOfCallField();
       break;
     case kEntryBoth:
     case kEntryBoth | kEntryCq:

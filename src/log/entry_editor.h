@@ -36,9 +36,10 @@ void FieldKey(std::uint8_t scan);
 // of the field, and a changed call is marked for whoever dispatched the key
 // to follow (CallChanged).
 void FieldKeyWhileSending(std::uint8_t scan);
-// The cursor to the call field at a position (1-based), or to the end of the
-// exchange field.
+// The cursor to the call field at a position (1-based) or after its last
+// character, or to the end of the exchange field.
 void ToCallField(int cursor);
+void ToEndOfCallField();
 void ToExchangeField();
 // Ctrl+Enter: moves to the empty field, or logs a complete contact.
 void LogWithoutSending();

@@ -22,6 +22,13 @@ int RecordBand(const std::string& record) {
 const std::string& QsoRecordAt(int i) { return gQso.QsoLog[static_cast<std::size_t>(i - 1)]; }
 
 namespace {
+// The record to change in place, padded to its whole length first.
+std::string& PaddedRecord(int i) {
+  std::string& r = gQso.QsoLog[static_cast<std::size_t>(i - 1)];
+  if (r.size() < kQsoRecordLength) r = PadRight(r, kQsoRecordLength);
+  return r;
+}
+
 bool RoomForRecord() {
   return gQso.QsoCount < kMaxQsos && Heap().LargestFreeBlock() >= kQsoRecordBytes;
 }
@@ -80,15 +87,13 @@ void RemoveQso(int i) {
 
 void ReplaceQsoColumns(int i, std::string_view columns11to45) {
   if (i < 1 || i > gQso.QsoCount) return;
-  std::string& r = gQso.QsoLog[static_cast<std::size_t>(i - 1)];
-  if (r.size() < kQsoRecordLength) r = PadRight(r, kQsoRecordLength);
+  std::string& r = PaddedRecord(i);
   const std::string middle = PadRight(columns11to45.substr(0, 35), 35);
   r.replace(10, 35, middle);
 }
 
 void ReplaceQsoScore(int i, std::string_view points, std::string_view field) {
-  std::string& r = gQso.QsoLog[static_cast<std::size_t>(i - 1)];
-  if (r.size() < kQsoRecordLength) r = PadRight(r, kQsoRecordLength);
+  std::string& r = PaddedRecord(i);
   r.replace(kPoints.first - 1, 2, PadRight(Cut(points, 2), 2));
   r.replace(kNewField.first - 1, 2, PadRight(Cut(field, 2), 2));
 }

@@ -96,7 +96,7 @@ void TakeModesLine(const std::string& line) {
   // One digit each; anything else keeps the setting.
   const auto digit = [&line](std::size_t col) {
     const char c = Column(line, col);
-    return c >= '0' && c <= '9' ? c - '0' : -1;
+    return IsDecimalDigit(c) ? c - '0' : -1;
   };
   const int band = digit(1), emission = digit(2), mode = digit(3), port = digit(4);
   if (band >= 1 && band <= kNoBand) s.band = static_cast<std::int8_t>(band);
