@@ -9,7 +9,11 @@
  * While the file named by MODEM_SHIM_UNPLUG exists, and on a pty whose
  * master was closed (hung up, as a USB adapter pulled out is), these ioctls
  * fail with EIO. PPRCONTROL first reads the value of MODEM_SHIM_CONTROL
- * (default 0xC4). */
+ * (default 0xC4).
+ * A program may change the lines from two threads at once (a keying daemon
+ * keys from its sound thread and switches PTT from its main one): each change
+ * and its log line are made under one lock, as the kernel makes them at
+ * once, so that no change is lost and the log's order is the lines'. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -19,6 +23,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,6 +36,19 @@ struct line_state {
   unsigned char control;
 };
 static struct line_state states[MAX_FDS];
+
+/* A spin lock, not a mutex: a signal handler of the program that changes the
+ * lines while its own thread holds the lock goes on unlocked (depth) rather
+ * than waiting for itself. */
+static char shim_locked;
+static __thread int shim_depth;
+static void shim_lock(void) {
+  if (shim_depth++ > 0) return;
+  while (__atomic_test_and_set(&shim_locked, __ATOMIC_ACQUIRE)) sched_yield();
+}
+static void shim_unlock(void) {
+  if (--shim_depth == 0) __atomic_clear(&shim_locked, __ATOMIC_RELEASE);
+}
 
 static void shim_log(const char* fmt, ...) {
   const char* path = getenv("MODEM_SHIM_LOG");
@@ -71,10 +89,12 @@ static int is_pty_slave(int fd) {
 static void track(int fd, const char* path) {
   if (fd < 0 || fd >= MAX_FDS || !is_pty_slave(fd)) return;
   const char* control = getenv("MODEM_SHIM_CONTROL");
+  shim_lock();
   states[fd].tracked = 1;
   states[fd].lines = TIOCM_DTR | TIOCM_RTS;
   states[fd].control = control ? (unsigned char)strtol(control, NULL, 0) : 0xC4;
   shim_log("open %s DTR=1 RTS=1", path);
+  shim_unlock();
 }
 
 static int unplugged(void) {
@@ -107,8 +127,10 @@ int close(int fd) {
   static int (*real)(int);
   if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "close");
   if (fd >= 0 && fd < MAX_FDS && states[fd].tracked) {
+    shim_lock();
     shim_log("close DTR=%d RTS=%d", !!(states[fd].lines & TIOCM_DTR), !!(states[fd].lines & TIOCM_RTS));
     states[fd].tracked = 0;
+    shim_unlock();
   }
   return real(fd);
 }
@@ -136,19 +158,22 @@ int ioctl(int fd, unsigned long request, ...) {
     default:
       return real(fd, request, arg);
   }
+  shim_lock();
   switch (request) {
-    case TIOCMGET: *(int*)arg = s->lines; return 0;
+    case TIOCMGET: *(int*)arg = s->lines; break;
     case TIOCMBIS: s->lines |= *(int*)arg; break;
     case TIOCMBIC: s->lines &= ~*(int*)arg; break;
     case TIOCMSET: s->lines = *(int*)arg; break;
-    case PPCLAIM: shim_log("claim"); return 0;
-    case PPRELEASE: shim_log("release"); return 0;
-    case PPRCONTROL: *(unsigned char*)arg = s->control; return 0;
+    case PPCLAIM: shim_log("claim"); break;
+    case PPRELEASE: shim_log("release"); break;
+    case PPRCONTROL: *(unsigned char*)arg = s->control; break;
     case PPWCONTROL:
       s->control = *(unsigned char*)arg;
       shim_log("control %u", s->control);
-      return 0;
+      break;
   }
-  shim_log("lines DTR=%d RTS=%d", !!(s->lines & TIOCM_DTR), !!(s->lines & TIOCM_RTS));
+  if (request == TIOCMBIS || request == TIOCMBIC || request == TIOCMSET)
+    shim_log("lines DTR=%d RTS=%d", !!(s->lines & TIOCM_DTR), !!(s->lines & TIOCM_RTS));
+  shim_unlock();
   return 0;
 }
