@@ -20,7 +20,7 @@ command -v rigctld >/dev/null 2>&1 && command -v rigctl >/dev/null 2>&1 ||
 rigctld_pid=
 port=
 for try in $(seq 1 20); do
-  candidate=$((20000 + RANDOM % 40000))
+  candidate=$(random_server_port)
   rigctld -m 1 -T 127.0.0.1 -t "$candidate" >/dev/null 2>&1 &
   rigctld_pid=$!
   for i in $(seq 1 50); do

@@ -20,7 +20,7 @@ if [ -z "$cwdaemon" ] || [ ! -f "$shim" ] || [ ! -x "$decode" ]; then
   echo "SKIP: cwdaemon not installed, or the shim or keying_decode not built"
   exit 77
 fi
-port=$((20000 + RANDOM % 20000))
+port=$(random_server_port)
 on_fail() { tail -n 5 "$work/daemon.out" 2>/dev/null; }
 tm new-session -d -s hold -x 80 -y 25 "sleep 300" || fail "tmux did not start"
 device=$(tm display-message -p -t hold '#{pane_tty}')

@@ -17,7 +17,7 @@ if ! command -v rigctld >/dev/null 2>&1; then
 fi
 log="$work/rigctld.log"
 on_fail() { sent; }
-port=$((20000 + RANDOM % 20000))
+port=$(random_server_port)
 start_rigctld() {
   tm new-session -d -s rigctld "rigctld -m 1 -T 127.0.0.1 -t $port -vvvvv 2>>'$log' >/dev/null" ||
     fail "rigctld did not start"

@@ -227,7 +227,7 @@ fi
 rigctld_pid=
 port=
 for try in $(seq 1 20); do
-  candidate=$((20000 + RANDOM % 40000))
+  candidate=$(random_server_port)
   # The dummy rig keys PTT through its CAT (-P RIG), as a real one does.
   rigctld -m 1 -P RIG -T 127.0.0.1 -t "$candidate" >/dev/null 2>&1 &
   rigctld_pid=$!

@@ -33,6 +33,7 @@
 #include "support/keying_log.h"
 #include "support/loopback_udp.h"
 #include "support/real_keyer_run.h"
+#include "support/server_port.h"
 
 namespace {
 
@@ -40,13 +41,6 @@ std::string Cwdaemon() {
   for (const char* path : {"/usr/sbin/cwdaemon", "/usr/bin/cwdaemon", "/usr/local/sbin/cwdaemon"})
     if (access(path, X_OK) == 0) return path;
   return "";
-}
-
-// A UDP port nobody uses just now.
-int FreePort() {
-  int port = 0;
-  close(BindLoopbackUdp(&port));
-  return port;
 }
 
 // The daemon on a pty of its own, its DTR (key) and RTS (PTT) logged.
@@ -109,7 +103,7 @@ class CwdaemonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (Cwdaemon().empty()) GTEST_SKIP() << "cwdaemon is not installed";
-    port_ = FreePort();
+    port_ = FreeServerPort();
     daemon_ = std::make_unique<Daemon>(port_);
     keyer_ = std::make_unique<RealCwdaemon>("127.0.0.1", port_, 100);
     // The daemon takes a moment to listen.
@@ -192,7 +186,7 @@ TEST_F(CwdaemonTest, EscCutsALongMessageShort) {
 
 TEST(Cwdaemon, ADaemonThatIsNotThereSaysSoAndIsUsedOnceItIs) {
   if (Cwdaemon().empty()) GTEST_SKIP() << "cwdaemon is not installed";
-  const int port = FreePort();
+  const int port = FreeServerPort();
   RealCwdaemon keyer("127.0.0.1", port, 100);
   EXPECT_EQ(keyer.Describe(), "cwdaemon at 127.0.0.1:" + std::to_string(port));
   EXPECT_FALSE(keyer.Connect(500));

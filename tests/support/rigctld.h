@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/server_port.h"
+
 extern char** environ;
 
 class Rigctld {
@@ -29,11 +31,11 @@ class Rigctld {
   // Whether rigctld is installed (Debian's libhamlib-utils).
   static bool Installed() { return access("/usr/bin/rigctld", X_OK) == 0; }
 
-  explicit Rigctld(std::string log = "") : port_(FreePort()), log_(std::move(log)) { Start(); }
+  explicit Rigctld(std::string log = "") : port_(FreeServerPort()), log_(std::move(log)) { Start(); }
   struct Behind {
     std::string address;
   };
-  explicit Rigctld(Behind behind) : port_(FreePort()), behind_(std::move(behind.address)) { Start(); }
+  explicit Rigctld(Behind behind) : port_(FreeServerPort()), behind_(std::move(behind.address)) { Start(); }
   ~Rigctld() { Kill(); }
   Rigctld(const Rigctld&) = delete;
   Rigctld& operator=(const Rigctld&) = delete;
@@ -114,17 +116,6 @@ class Rigctld {
     const int fd = Connect();
     if (fd >= 0) close(fd);
     return fd >= 0;
-  }
-  static int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
   }
 
   int port_;

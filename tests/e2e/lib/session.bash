@@ -20,6 +20,16 @@ sock_n=0
 sock="$sock_base-0"
 
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
+# A port at random for a server the script starts (rigctld, cwdaemon), below
+# the range the kernel hands out to outgoing sockets: from that range a
+# client reconnecting while the server is away may be given the server's own
+# port and connect to itself, and the server could not come back on it.
+random_server_port() {
+  local low
+  low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null)
+  [ "${low:-0}" -gt 11000 ] 2>/dev/null || low=32768
+  echo $((10000 + RANDOM % (low - 10000)))
+}
 # A server that was just killed may still hold its socket for a moment, and a
 # client reaching it then fails with "server exited unexpectedly". So every
 # start of a script that starts tamrod more than once gets a server of its
