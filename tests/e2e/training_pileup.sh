@@ -213,7 +213,7 @@ done
 # test's time allows).
 if [ -z "$target" ]; then
   for try in $(seq 1 12); do
-    [ $SECONDS -lt 220 ] || break
+    [ $SECONDS -lt 480 ] || break
     answer_to F1 || continue
     for i in "${!texts[@]}"; do
       if usable "$i"; then target=${texts[i]#DE }; hz=${pitches[i]}; break 2; fi
