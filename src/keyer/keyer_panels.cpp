@@ -7,6 +7,7 @@
 
 #include "keyer/keyer_data.h"
 #include "keyer/morse_engine.h"
+#include "keyer/status_line.h"
 #include "log/entry_line.h"
 #include "log/qso_state.h"
 #include "platform/key_names.h"
@@ -21,16 +22,6 @@
 namespace {
 constexpr std::size_t kDateLength = 10;
 constexpr MonoNs kStatusNoteNs = 2000 * kNsPerMs;
-
-// The status line under a closed panel: empty, or the half-baud notice where
-// the "*" key shows it and clears it.
-void ClearStatusLine(int x1) {
-  OpenWindow(x1, 21, 80, 21, Shell().BarColour, Shell().TextColour);
-  if (gKeyer.HalfBaudOn) {
-    OpenWindow(layout::kStatusNote, Shell().BarColour, Shell().TextColour);
-    Screen().Write("Half-baud sending");
-  }
-}
 
 // The step whose label is the figure, or 0 when no step carries it.
 int StepOfLabel(const std::string& figure) {

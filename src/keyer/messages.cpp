@@ -9,6 +9,7 @@
 #include "keyer/keyer_data.h"
 #include "keyer/keyer_panels.h"
 #include "keyer/morse_engine.h"
+#include "keyer/status_line.h"
 #include "keyer/text_keying.h"
 #include "keyer/voice_keyer.h"
 #include "log/entry_line.h"
@@ -256,12 +257,8 @@ void EditMessages() {
   OpenWindow(56, 2, 80, 20, Shell().PanelColour, Shell().TextColour);
   OpenWindow(56, 1, 80, 1, Shell().BarColour, Shell().TextColour);
   s.Write("            Alt+H = HELP");
-  OpenWindow(layout::kStatusLine, Shell().BarColour, Shell().TextColour);
   // The editor covered the half-baud notice; the mode itself is still on.
-  if (gKeyer.HalfBaudOn) {
-    OpenWindow(layout::kStatusNote, Shell().BarColour, Shell().TextColour);
-    s.Write("Half-baud sending");
-  }
+  ClearStatusLine(layout::kStatusLine.x1);
   ReturnToEntryField();
 }
 

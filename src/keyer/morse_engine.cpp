@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "keyer/keyer_data.h"
+#include "keyer/status_line.h"
 #include "keyer/text_keying.h"
 #include "log/dupe_check.h"
 #include "log/entry_line.h"
@@ -83,10 +84,7 @@ void ShowPortNotice(KeyerData::PortNote note) {
     OpenWindow(layout::kStatusLine, CwMode() ? Shell().BarColour : Shell().PanelColour, kWhite);
     if (note == KeyerData::PortNote::kBack) Screen().Write(port + " back: keying on");
     // The notice covered the half-baud one.
-    if (note == KeyerData::PortNote::kNone && k.HalfBaudOn) {
-      OpenWindow(layout::kStatusNote, Shell().BarColour, Shell().TextColour);
-      Screen().Write("Half-baud sending");
-    }
+    if (note == KeyerData::PortNote::kNone) ShowHalfBaudNote();
   }
   ReturnToEntryField();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "keyer/keyer_data.h"
+#include "keyer/status_line.h"
 #include "log/dupe_check.h"
 #include "log/entry_line.h"
 #include "log/qso_state.h"
@@ -28,7 +29,6 @@ constexpr int kEstimatedAhead = 3;
 // A keyer that says nothing this long after the estimate of its end is not
 // waited for any longer.
 constexpr MonoNs kGiveUpNs = 5000 * kNsPerMs;
-constexpr int kStatusRow = 21;
 
 TextKeyer* PortTextKeyer() {
   if (!gKeyer.TextPort || Sys().port == nullptr) return nullptr;
@@ -119,16 +119,11 @@ int Outstanding(TextKeyer& keyer, MonoNs now) {
 }
 
 void ShowTrouble(const std::string& trouble) {
-  const int bar = Shell().BarColour;
   if (trouble.empty()) {
-    OpenWindow(56, kStatusRow, 80, kStatusRow, bar, Shell().TextColour);
-    if (gKeyer.HalfBaudOn) {
-      OpenWindow(60, kStatusRow, 80, kStatusRow, bar, Shell().TextColour);
-      Screen().Write("Half-baud sending");
-    }
+    ClearStatusLine(layout::kStatusLine.x1);
   } else {
     // A character short of the row: filling it would scroll the text off.
-    OpenWindow(56, kStatusRow, 80, kStatusRow, kRed, kWhite);
+    OpenWindow(layout::kStatusLine, kRed, kWhite);
     const std::size_t port = static_cast<std::size_t>(std::clamp<int>(TheSettings().cwPort, kPortCom1, kPortNone));
     Screen().Write(Cut(std::string(PortName[port].substr(1)) + " keyer: " + trouble, 24));
   }
