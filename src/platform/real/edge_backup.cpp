@@ -87,17 +87,18 @@ void EdgeBackup::Loop() {
     }
     const MonoNs deadline = deadline_.load(std::memory_order_relaxed);
     const MonoNs due = deadline + margin_;
+    const MonoNs wake = WakeFor(deadline);
     const MonoNs now = MonotonicNow();
-    if (now < WakeFor(deadline)) {
-      waitsUntil_.store(WakeFor(deadline));
-      FutexWait(word_, w, WakeFor(deadline));
+    if (now < wake) {
+      waitsUntil_.store(wake);
+      FutexWait(word_, w, wake);
       continue;
     }
     if (now < due) {
       // Any change of the word (taken back, held, stopped, armed again)
       // ends the spin; an edge armed meanwhile is found without a wake, as
       // waitsUntil_ gives a time already past.
-      waitsUntil_.store(WakeFor(deadline));
+      waitsUntil_.store(wake);
       while (word_.load(std::memory_order_acquire) == w && MonotonicNow() < due) SpinPause();
       continue;
     }

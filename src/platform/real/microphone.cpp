@@ -76,7 +76,7 @@ long RealMicrophone::Read(std::int16_t* out, long frames, std::string* why) {
     }
     read_ += n;
     // Not before the samples could have been heard.
-    const std::int64_t due = startNs_ + static_cast<std::int64_t>(read_) * 1'000'000'000 / rate_;
+    const std::int64_t due = startNs_ + static_cast<std::int64_t>(read_) * kNsPerSecond / rate_;
     if (due > MonotonicNow()) SleepToMonotonic(due);
     return n;
   }
